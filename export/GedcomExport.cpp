@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -20,6 +21,7 @@
 #include "computations/TFullIndividu.h"
 #include "export/BackgroundWrite.h"
 #include "export/ExportOutput.h"
+#include "export/GedcomDate.h"
 #include "export/GedcomTags.h"
 #include "export/RecordWalk.h"
 #include "platform/Encoding.h"
@@ -73,14 +75,42 @@ std::string Trim(std::string s) {
 }
 
 // Where a value may be cut for a CONC line: between two non-space bytes,
-// never inside a UTF-8 sequence; 0 when there is none before `limit`.
+// never inside a UTF-8 sequence nor beside an "@" (a doubled one must stay
+// whole); 0 when there is none before `limit`.
 std::size_t CutAt(std::string_view s, std::size_t limit) {
   for (std::size_t at = limit; at > 1; --at) {
     const auto c = static_cast<unsigned char>(s[at]);
     if ((c & 0xC0) == 0x80) continue;
-    if (s[at] != ' ' && s[at - 1] != ' ') return at;
+    if (s[at] != ' ' && s[at - 1] != ' ' && s[at] != '@' && s[at - 1] != '@') return at;
   }
   return 0;
+}
+
+// What a line's value is to the grammar: a one-line value (a name, a
+// title: a line break in it becomes a space), a text that may go on over
+// CONT lines (notes, addresses, a source's texts), or a value the exporter
+// makes itself (pointers, dates) whose "@" are the grammar's own.
+enum class Value : std::uint8_t { One, Text, Raw };
+
+// "@" doubled, as the grammar reads "@@" in a value; a one-line value
+// loses its line breaks.
+std::string Escaped(const std::string& value, Value kind) {
+  std::string out;
+  out.reserve(value.size() + 8);
+  for (std::size_t k = 0; k < value.size(); ++k) {
+    const char c = value[k];
+    if (c == '@') {
+      out += "@@";
+    } else if (kind == Value::One && (c == '\n' || c == '\r')) {
+      if (c == '\r' && k + 1 < value.size() && value[k + 1] == '\n') continue;
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  if (kind == Value::One)
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
 }
 
 // A day as GEDCOM writes it: "11 DEC 2026".
@@ -112,6 +142,28 @@ std::string DayOfSerial(double serial) {
   lastText = GedcomDay(utc);
   lastDay = day;
   return lastText;
+}
+
+// The tag of a person's user text: the one the file's header gives the
+// field when it is a user tag ("_MILI") or a fact the grammar has under a
+// person; any other word is made a user tag, as the grammar has no place
+// for it; "_USER<n>" when the header gives none.
+std::string UserFieldTag(const std::string& given, int field) {
+  static const char* const kFacts[] = {"CAST", "DSCR", "EDUC", "IDNO", "NATI", "NCHI", "NMR",  "OCCU",
+                                       "PROP", "RELI", "RESI", "SSN",  "TITL", "FACT", "BIRT", "CHR",
+                                       "DEAT", "BURI", "CREM", "ADOP", "BAPM", "BARM", "BASM", "BLES",
+                                       "CHRA", "CONF", "FCOM", "ORDN", "NATU", "EMIG", "IMMI", "CENS",
+                                       "PROB", "WILL", "GRAD", "RETI", "EVEN"};
+  std::string tag;
+  for (const char c : given) {
+    if (c >= 'a' && c <= 'z') tag += static_cast<char>(c - 'a' + 'A');
+    else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') tag += c;
+  }
+  if (tag.empty() || tag == "_") return "_USER" + std::to_string(field + 1);
+  if (tag[0] == '_') return tag;
+  for (const char* fact : kFacts)
+    if (tag == fact) return tag;
+  return "_" + tag;
 }
 
 // The family of two parents without a union, named by them.
@@ -153,7 +205,13 @@ class Formatter {
   // the persons written instead of decoding them.
   void PersonsKnown(const PerCode* people) { people_ = people; }
 
-  void Line(int level, const std::string& tag, const std::string& value = {}, const std::string& xref = {}) {
+  void Line(int level, const std::string& tag, const std::string& given = {}, const std::string& xref = {},
+            Value kind = Value::One) {
+    if (kind != Value::Raw && given.find_first_of("@\r\n") != std::string::npos) {
+      Line(level, tag, Escaped(given, kind), xref, Value::Raw);
+      return;
+    }
+    const std::string& value = given;
     // Most values are one short line: written at once, without pieces.
     if (value.size() <= kPiece && level >= 0 && level <= 9 && value.find('\n') == std::string::npos &&
         (value.empty() || value.back() != '\r')) {
@@ -199,6 +257,10 @@ class Formatter {
     } while (start <= value.size() && value.find('\n', start - 1) != std::string::npos);
   }
 
+  void Pointer(int level, const std::string& tag, const std::string& xref) {
+    Line(level, tag, "@" + xref + "@", {}, Value::Raw);
+  }
+
   // `parts` is the person's surname; `privateLiving` keeps only the names
   // and the families of a living person.
   void Individual(const TGIndividu& i, const SurnameParts& parts, bool privateLiving) {
@@ -222,13 +284,18 @@ class Formatter {
     if (!privateLiving) {
       if (!Trim(U(i.GetChar(9))).empty()) Line(1, "TITL", Trim(U(i.GetChar(9))));
       if (!Trim(U(i.GetChar(6))).empty()) Line(1, "OCCU", Trim(U(i.GetChar(6))));
-      Address(i.GetCodeAdresse());
+      Residence(i.GetCodeAdresse());
       Events(code, 1);
       for (int f = 0; f < TGHeader::kUserFieldCount; ++f) {
         const std::string value = Trim(U(i.GetUserFieldValue(f)));
         if (!value.empty()) Line(1, shared_.userTags[f], value);
       }
       Associations(code);
+      const std::string number = Trim(U(i.GetChar(12)));
+      if (!number.empty()) Line(1, "REFN", number);
+      if (i.GetBool(33)) Line(1, "RESN", "confidential");
+      const char* filiation = FiliationText(i.GetFiliation());
+      if (filiation != nullptr) Line(1, "NOTE", std::string("Filiation: ") + filiation, {}, Value::Text);
       NoteLink(code, 1);
       MediaLinks(code, 1);
     }
@@ -236,14 +303,17 @@ class Formatter {
     CodeID pere = 0, mere = 0;
     if (walk_.ParentsOf(code, pere, mere) && (pere != 0 || mere != 0)) {
       const CodeID u = pere != 0 && mere != 0 ? db_.Tables().unions->UnionCouple(pere, mere) : 0;
-      if (u == 0) Line(1, "FAMC", "@" + ParentsFamily(pere, mere) + "@");
-      else if (UnionWritten(u)) Line(1, "FAMC", "@F" + std::to_string(u) + "@");
+      bool linked = true;
+      if (u == 0) Pointer(1, "FAMC", ParentsFamily(pere, mere));
+      else if (UnionWritten(u)) Pointer(1, "FAMC", "F" + std::to_string(u));
+      else linked = false;
+      if (linked && i.GetFiliation() == flADOPTE) Line(2, "PEDI", "adopted");
     }
     unions_.clear();
     db_.Tables().unions->LesUnionsDe(i.GetMasculin() ? code : 0, i.GetMasculin() ? 0 : code, unions_);
     if (unions_.empty()) db_.Tables().unions->LesUnionsDe(i.GetMasculin() ? 0 : code, i.GetMasculin() ? code : 0, unions_);
     for (const CodeID u : unions_)
-      if (UnionWritten(u)) Line(1, "FAMS", "@F" + std::to_string(u) + "@");
+      if (UnionWritten(u)) Pointer(1, "FAMS", "F" + std::to_string(u));
     // Children whose parents have no union: a family of the two parents
     // (one may be unknown), named by them.
     walk_.AllChildrenOf(code, children_);
@@ -268,7 +338,7 @@ class Formatter {
       if (std::find(without.begin(), without.end(), family) == without.end()) without.push_back(family);
     }
     std::sort(without.begin(), without.end());
-    for (const std::string& family : without) Line(1, "FAMS", "@" + family + "@");
+    for (const std::string& family : without) Pointer(1, "FAMS", family);
     if (!privateLiving) {
       const auto sosa = shared_.sosa.find(code);
       if (sosa != shared_.sosa.end()) {
@@ -280,18 +350,46 @@ class Formatter {
     Change(i.GetDateModification());
   }
 
+  // A child's filiation where the grammar's pedigree has no word for it;
+  // null for a legitimate or adopted child (the FAMC link says those).
+  static const char* FiliationText(std::uint8_t filiation) {
+    switch (filiation) {
+      case flNATUREL: return "natural child";
+      case flRECONNU: return "acknowledged child";
+      case flLEGITIMER: return "legitimated child";
+      case flTROUVE: return "foundling";
+      case flADULTERE: return "adulterine child";
+      case flMORTNE: return "stillborn";
+      case flINCONNUE: return "unknown";
+      default: return nullptr;
+    }
+  }
+
   void Union(const TGUnion& u) {
     const CodeID code = u.GetCodeID();
     Line(0, "FAM", {}, "F" + std::to_string(code));
-    if (PersonWritten(u.GetEpoux())) Line(1, "HUSB", "@I" + std::to_string(u.GetEpoux()) + "@");
-    if (PersonWritten(u.GetEpouse())) Line(1, "WIFE", "@I" + std::to_string(u.GetEpouse()) + "@");
+    if (PersonWritten(u.GetEpoux())) Pointer(1, "HUSB", "I" + std::to_string(u.GetEpoux()));
+    if (PersonWritten(u.GetEpouse())) Pointer(1, "WIFE", "I" + std::to_string(u.GetEpouse()));
     if (u.GetEpoux() != 0 && u.GetEpouse() != 0 &&
         db_.Tables().unions->UnionCouple(u.GetEpoux(), u.GetEpouse()) == code) {
       walk_.ChildrenOf(u.GetEpoux(), u.GetEpouse(), children_);
       for (const CodeID c : children_)
-        if (PersonWritten(c)) Line(1, "CHIL", "@I" + std::to_string(c) + "@");
+        if (PersonWritten(c)) Pointer(1, "CHIL", "I" + std::to_string(c));
     }
-    Events(code, 1);
+    Events(code, 1, true);
+    Residence(u.GetAdresse());
+    if (u.GetConfidentiel()) Line(1, "RESN", "confidential");
+    // What the grammar has no place for: the kind of union when it is not
+    // a marriage (a family's events say that), and the union's texts.
+    std::string more;
+    if (u.GetTypeUnion() != ulMARIES) more = "Union: " + Trim(U(u.GetTypeUnionTexte()));
+    for (int selector = 10; selector <= 19; ++selector) {
+      const std::string text = Trim(U(u.GetChar(selector)));
+      if (text.empty()) continue;
+      if (!more.empty()) more += "\n";
+      more += text;
+    }
+    if (!more.empty()) Line(1, "NOTE", more, {}, Value::Text);
     NoteLink(code, 1);
     MediaLinks(code, 1);
     Line(1, "RIN", std::to_string(code));
@@ -308,30 +406,60 @@ class Formatter {
     // Without a child left, no family: its parents name none.
     if (written.empty()) return false;
     Line(0, "FAM", {}, ParentsFamily(c.father, c.mother));
-    if (PersonWritten(c.father)) Line(1, "HUSB", "@I" + std::to_string(c.father) + "@");
-    if (PersonWritten(c.mother)) Line(1, "WIFE", "@I" + std::to_string(c.mother) + "@");
-    for (const CodeID child : written) Line(1, "CHIL", "@I" + std::to_string(child) + "@");
+    if (PersonWritten(c.father)) Pointer(1, "HUSB", "I" + std::to_string(c.father));
+    if (PersonWritten(c.mother)) Pointer(1, "WIFE", "I" + std::to_string(c.mother));
+    for (const CodeID child : written) Pointer(1, "CHIL", "I" + std::to_string(child));
     return true;
   }
 
   void Document(TGDocument& d) {
     const CodeID code = d.GetCodeID();
+    // The archive is a repository record of its own, written before the
+    // first source kept there.
+    const std::string archive = Trim(U(d.GetText(TGDocument::kArchive)));
+    std::string repository;
+    if (!archive.empty()) {
+      auto found = repositories_.find(archive);
+      if (found == repositories_.end()) {
+        found = repositories_.emplace(archive, "R" + std::to_string(repositories_.size() + 1)).first;
+        Line(0, "REPO", {}, found->second);
+        Line(1, "NAME", archive);
+      }
+      repository = found->second;
+    }
     Line(0, "SOUR", {}, "S" + std::to_string(code));
-    std::string title = Trim(U(d.GetText(TGDocument::kDocument)));
-    if (title.empty()) title = Trim(U(d.GetText(TGDocument::kSource)));
-    if (!title.empty()) Line(1, "TITL", title);
-    if (!Trim(U(d.GetAuteur())).empty()) Line(1, "AUTH", Trim(U(d.GetAuteur())));
-    std::string publ = Trim(U(d.GetText(TGDocument::kArchive)));
-    const std::string cote = Trim(U(d.GetText(TGDocument::kCote)));
-    if (!cote.empty()) publ += publ.empty() ? cote : ", " + cote;
-    if (!publ.empty()) Line(1, "PUBL", publ);
-    if (!Trim(U(d.GetText(TGDocument::kTexte4))).empty()) Line(1, "TEXT", Trim(U(d.GetText(TGDocument::kTexte4))));
+    // The register (or other whole) and the document's own title: the
+    // grammar has one title, which says both.
+    const std::string source = Trim(U(d.GetText(TGDocument::kSource)));
+    const std::string document = Trim(U(d.GetText(TGDocument::kDocument)));
+    const std::string title = source.empty() ? document : document.empty() ? source : source + ", " + document;
+    if (!title.empty()) Line(1, "TITL", title, {}, Value::Text);
+    if (!Trim(U(d.GetAuteur())).empty()) Line(1, "AUTH", Trim(U(d.GetAuteur())), {}, Value::Text);
+    if (!Trim(U(d.GetText(TGDocument::kTexte4))).empty())
+      Line(1, "TEXT", Trim(U(d.GetText(TGDocument::kTexte4))), {}, Value::Text);
     // The document's type, with its number, as the source's user reference:
     // readers keep it as an attribute of the source (a typed reference's
     // TYPE line, and the events a source records, they drop).
     const std::string type = Trim(U(d.TypeActeTextGedcom()));
     const std::string number = Trim(U(d.GetText(TGDocument::kNumero)));
     if (!type.empty() || !number.empty()) Line(1, "REFN", type.empty() ? number : number.empty() ? type : type + " " + number);
+    const std::string callNumber = Trim(U(d.GetText(TGDocument::kCote)));
+    if (!repository.empty()) Pointer(1, "REPO", repository);
+    else if (!callNumber.empty()) Line(1, "REPO");
+    if (!callNumber.empty()) Line(2, "CALN", callNumber);
+    // What the grammar has no place for: one note of labelled lines.
+    std::string more;
+    const auto add = [&more](const char* label, const std::string& value) {
+      if (value.empty()) return;
+      if (!more.empty()) more += "\n";
+      more += label;
+      more += value;
+    };
+    add("Nature: ", Trim(U(d.GetNatureActeText())));
+    add("Date: ", GedcomDate(*d.GetDate()));
+    add("URL: ", Trim(U(d.GetURL())));
+    add("E-mail: ", Trim(U(d.GetEMail())));
+    if (!more.empty()) Line(1, "NOTE", more, {}, Value::Text);
     NoteLink(code, 1);
     MediaLinks(code, 1);
     Line(1, "RIN", std::to_string(code));
@@ -351,10 +479,15 @@ class Formatter {
     Line(2, "FORM", ext);
     const std::string title = Trim(U(m.GetSecondText()));
     if (!title.empty()) Line(2, "TITL", title);
+    std::string more = Trim(U(m.GetNote()));
+    TGDate::dateT block = m.GetDateBlock();
+    const std::string date = GedcomDate(TGDate(&block));
+    if (!date.empty()) more += (more.empty() ? "" : "\n") + std::string("Date: ") + date;
+    if (!more.empty()) Line(1, "NOTE", more, {}, Value::Text);
     Line(1, "RIN", std::to_string(code));
   }
 
-  void Note(CodeID owner, const TVGNote& n) { Line(0, "NOTE", PlainNote(n), "N" + std::to_string(owner)); }
+  void Note(CodeID owner, const TVGNote& n) { Line(0, "NOTE", PlainNote(n), "N" + std::to_string(owner), Value::Text); }
 
  private:
   void Emit(const std::string& line) {
@@ -380,27 +513,67 @@ class Formatter {
     return out;
   }
 
-  // The person's address on the person, not as a residence event: an
-  // address is no fact of a life, and readers keep it as an address.
-  void Address(CodeID code) {
+  // An address of a person or a couple as a residence, where the grammar
+  // keeps an address (a record has none of its own): the postal address
+  // with its parts, the phones, e-mails, fax and web page beside it, and
+  // who lives there and the address's note as the residence's note. The
+  // second address, when one is typed, is a residence of its own.
+  void Residence(CodeID code) {
     TGAdresse a;
     if (code == 0 || !RecordWalk::Read(a, *db_.Tables().dicoAdresses, code)) return;
+    if (options_.exportableOnly && !a.GetExportable()) return;
     const auto field = [&](int which) { return Trim(U(a.GetTexte(which))); };
-    std::string lines;
-    for (const int which : {TGAdresse::kAdresse1, TGAdresse::kAdresse2}) {
-      if (field(which).empty()) continue;
-      if (!lines.empty()) lines += "\n";
-      lines += field(which);
+    const bool first = PostalAddress(field(TGAdresse::kAdresse1), field(TGAdresse::kAdresse2), field(TGAdresse::kCodePostal),
+                                     field(TGAdresse::kVille), field(TGAdresse::kDepartement), field(TGAdresse::kPays));
+    bool any = first;
+    const auto contact = [&](const char* tag, int which) {
+      if (field(which).empty()) return;
+      if (!any) Line(1, "RESI");
+      any = true;
+      Line(2, tag, field(which));
+    };
+    contact("PHON", TGAdresse::kTel);
+    contact("PHON", TGAdresse::kTelPro);
+    contact("PHON", TGAdresse::kTelPortable);
+    contact("EMAIL", TGAdresse::kEMail);
+    contact("EMAIL", TGAdresse::kEMail2);
+    contact("FAX", TGAdresse::kFax);
+    contact("WWW", TGAdresse::kPageWeb);
+    std::string note = field(TGAdresse::kNomsIndividus);
+    if (!field(TGAdresse::kNote).empty()) note += (note.empty() ? "" : "\n") + field(TGAdresse::kNote);
+    if (!note.empty()) {
+      if (!any) Line(1, "RESI");
+      any = true;
+      Line(2, "NOTE", note, {}, Value::Text);
     }
-    const std::string city = Trim(field(TGAdresse::kCodePostal) + " " + field(TGAdresse::kVille));
+    if (any && a.GetPrivate()) Line(2, "RESN", "privacy");
+    PostalAddress(field(TGAdresse::kAdresse1bis), field(TGAdresse::kAdresse2bis), field(TGAdresse::kCodePostalbis),
+                  field(TGAdresse::kVillebis), field(TGAdresse::kDepartementbis), field(TGAdresse::kPaysbis));
+  }
+
+  // A RESI with its ADDR: the lines as on an envelope, then each part;
+  // false when every part is empty.
+  bool PostalAddress(const std::string& line1, const std::string& line2, const std::string& postal,
+                     const std::string& town, const std::string& department, const std::string& country) {
+    std::string lines;
+    for (const std::string* part : {&line1, &line2}) {
+      if (part->empty()) continue;
+      if (!lines.empty()) lines += "\n";
+      lines += *part;
+    }
+    const std::string city = Trim(postal + " " + town);
     if (!city.empty()) lines += (lines.empty() ? "" : "\n") + city;
-    if (lines.empty() && field(TGAdresse::kPays).empty()) return;
-    Line(1, "ADDR", lines);
-    if (!field(TGAdresse::kVille).empty()) Line(2, "CITY", field(TGAdresse::kVille));
-    if (!field(TGAdresse::kCodePostal).empty()) Line(2, "POST", field(TGAdresse::kCodePostal));
-    if (!field(TGAdresse::kPays).empty()) Line(2, "CTRY", field(TGAdresse::kPays));
-    if (!field(TGAdresse::kTel).empty()) Line(1, "PHON", field(TGAdresse::kTel));
-    if (!field(TGAdresse::kEMail).empty()) Line(1, "EMAIL", field(TGAdresse::kEMail));
+    if (!country.empty()) lines += (lines.empty() ? "" : "\n") + country;
+    if (lines.empty() && department.empty()) return false;
+    Line(1, "RESI");
+    Line(2, "ADDR", lines, {}, Value::Text);
+    if (!line1.empty()) Line(3, "ADR1", line1);
+    if (!line2.empty()) Line(3, "ADR2", line2);
+    if (!town.empty()) Line(3, "CITY", town);
+    if (!department.empty()) Line(3, "STAE", department);
+    if (!postal.empty()) Line(3, "POST", postal);
+    if (!country.empty()) Line(3, "CTRY", country);
+    return true;
   }
 
   // After the individuals' walk, the persons written are known; before it,
@@ -447,7 +620,7 @@ class Formatter {
     if (options_.exportableOnly && !note.GetExportable()) return;
     if (PlainNote(note).empty()) return;
     notes.push_back(owner);
-    Line(level, "NOTE", "@N" + std::to_string(owner) + "@");
+    Pointer(level, "NOTE", "N" + std::to_string(owner));
   }
 
   void MediaLinks(CodeID owner, int level) {
@@ -456,7 +629,7 @@ class Formatter {
       TGMedia m;
       if (!RecordWalk::Read(m, *db_.Tables().medias, link.GetXREFMedia())) continue;
       if (options_.exportableOnly && !m.Exportable()) continue;
-      Line(level, "OBJE", "@M" + std::to_string(link.GetXREFMedia()) + "@");
+      Pointer(level, "OBJE", "M" + std::to_string(link.GetXREFMedia()));
     }
   }
 
@@ -466,11 +639,17 @@ class Formatter {
       TGDocument d;
       if (!RecordWalk::Read(d, *db_.Tables().documents, document)) continue;
       if (options_.exportableOnly && !d.Exportable()) continue;
-      Line(level, "SOUR", "@S" + std::to_string(document) + "@");
+      Pointer(level, "SOUR", "S" + std::to_string(document));
       TGLienDocument citation;
       if (linkCode != 0 && RecordWalk::Read(citation, *db_.Tables().DocumentLiens(), linkCode)) {
         const std::string page = Trim(U(citation.GetCitation()));
         if (!page.empty()) Line(level + 1, "PAGE", page);
+      }
+      // The document's date is the day its entry was recorded.
+      const std::string date = GedcomDate(*d.GetDate());
+      if (!date.empty()) {
+        Line(level + 1, "DATA");
+        Line(level + 2, "DATE", date, {}, Value::Raw);
       }
       if (d.GetCertitude() >= 0 && d.GetCertitude() <= 3) Line(level + 1, "QUAY", std::to_string(d.GetCertitude()));
     }
@@ -484,7 +663,10 @@ class Formatter {
       TGLieu lieu;
       PlaceCache entry;
       if (RecordWalk::Read(lieu, *db_.Tables().dicoLieux, code)) {
-        entry.text = Trim(U(lieu.GetTextGedcom()));
+        entry.text = PlaceLevel(U(lieu.GetVille())) + "," + PlaceLevel(U(lieu.GetCodeLieu())) + "," +
+                     PlaceLevel(U(lieu.GetDepartement())) + "," + PlaceLevel(U(lieu.GetRegion())) + "," +
+                     PlaceLevel(U(lieu.GetPays()));
+        if (entry.text == ",,,,") entry.text.clear();
         entry.lat = lieu.GetLatitude();
         entry.lon = lieu.GetLongitude();
       }
@@ -501,7 +683,9 @@ class Formatter {
     return out;
   }
 
-  void Events(CodeID owner, int level) {
+  // `ofUnion`: the ages a couple's certificate states are the husband's
+  // and the wife's.
+  void Events(CodeID owner, int level, bool ofUnion = false) {
     walk_.EventsOf(owner, events_);
     for (const CodeID code : events_) {
       TGEvenement e;
@@ -517,15 +701,26 @@ class Formatter {
         const bool ownTitle = type == 36 || type == 37 || (type >= 40 && type <= 53);
         typeText = Trim(U(ownTitle ? e.GetTitre() : e.GetTypeStr()));
         if (typeText.empty()) typeText = Trim(U(e.GetTypeStr()));
+      } else {
+        // An event of a standard kind that the user named.
+        const std::string title = Trim(U(e.GetTitre()));
+        if (!title.empty() && title != Trim(U(e.GetTypeStr()))) typeText = title;
+      }
+      std::string freeText = Trim(U(e.GetText(TGEvenement::kTexte)));
+      // An occupation or a title is a fact with a value: the user's name
+      // for it, else its free text, else the kind's own name.
+      std::string value;
+      if (tag != nullptr && (std::string_view(tag) == "OCCU" || std::string_view(tag) == "TITL")) {
+        if (!typeText.empty()) value.swap(typeText);
+        else if (!freeText.empty()) value.swap(freeText);
+        else value = Trim(U(e.GetTypeStr()));
       }
       const std::string date = GedcomDate(*e.GetDate());
-      Line(level, tag != nullptr ? tag : "EVEN");
+      Line(level, tag != nullptr ? tag : "EVEN", value);
       if (!typeText.empty()) Line(level + 1, "TYPE", typeText);
-      if (!date.empty()) Line(level + 1, "DATE", date);
+      if (!date.empty()) Line(level + 1, "DATE", date, {}, Value::Raw);
       double lat = 0.0, lon = 0.0;
-      std::string place = PlaceText(e.GetDicoLieu(), lat, lon);
-      const std::string subdivision = Trim(U(e.GetSubdivision()));
-      if (!subdivision.empty()) place = place.empty() ? subdivision : subdivision + ", " + place;
+      const std::string place = EventPlace(e.GetDicoLieu(), U(e.GetSubdivision()), lat, lon);
       if (!place.empty()) {
         Line(level + 1, "PLAC", place);
         if (lat != 0.0 || lon != 0.0) {
@@ -534,13 +729,75 @@ class Formatter {
           Line(level + 3, "LONG", Coordinate(lon, 'E', 'W'));
         }
       }
-      const std::string age = Trim(U(e.GetAgeSurActe()));
-      if (!age.empty()) Line(level + 1, "AGE", age);
       const std::string cause = Trim(U(e.GetCause()));
       if (!cause.empty()) Line(level + 1, "CAUS", cause);
+      if (e.GetConfidentiel()) Line(level + 1, "RESN", "confidential");
+      // What the grammar has no place for: one note of the free text and
+      // labelled lines.
+      std::string more = freeText;
+      const auto add = [&more](const char* label, const std::string& value) {
+        if (value.empty()) return;
+        if (!more.empty()) more += "\n";
+        more += label;
+        more += value;
+      };
+      add("Time: ", GedcomDateTime(*e.GetDate()));
+      add("Certainty: ", Trim(U(e.GetCertitude())));
+      const std::string age = Trim(U(e.GetAgeSurActe())), age2 = Trim(U(e.GetAgeSurActe2()));
+      const std::string gedcomAge = GedcomAge(age), gedcomAge2 = GedcomAge(age2);
+      if (gedcomAge.empty()) add("Age: ", age);
+      if (gedcomAge2.empty() || !ofUnion) add(ofUnion ? "Age: " : "Second age: ", age2);
+      if (!more.empty()) Line(level + 1, "NOTE", more, {}, Value::Text);
       NoteLink(code, level + 1);
       Citations(code, level + 1);
+      MediaLinks(code, level + 1);
+      if (!ofUnion) {
+        if (!gedcomAge.empty()) Line(level + 1, "AGE", gedcomAge);
+      } else {
+        if (!gedcomAge.empty()) {
+          Line(level + 1, "HUSB");
+          Line(level + 2, "AGE", gedcomAge);
+        }
+        if (!gedcomAge2.empty()) {
+          Line(level + 1, "WIFE");
+          Line(level + 2, "AGE", gedcomAge2);
+        }
+      }
     }
+  }
+
+  // An age as the grammar writes one ("42y", "3y 2m", "< 1y", "STILLBORN");
+  // a bare number is years. Empty when the text is none of these: it goes
+  // to the event's note as typed.
+  static std::string GedcomAge(const std::string& text) {
+    if (text.empty()) return {};
+    if (text.find_first_not_of("0123456789") == std::string::npos && text.size() <= 3) return text + "y";
+    static const std::regex kAge(R"(^(?:[<>] ?)?(?:\d{1,3}y(?: \d{1,2}m)?(?: \d{1,3}d)?|\d{1,2}m(?: \d{1,3}d)?|\d{1,3}d)$|^(?:CHILD|INFANT|STILLBORN)$)");
+    return std::regex_match(text, kAge) ? text : std::string();
+  }
+
+  // The place line of an event: the subdivision (a hamlet, a parish, a
+  // street) as the first of the six levels the header names, then the
+  // place's town, code, department, region and country. A comma inside a
+  // level, which the grammar keeps to part the levels, is dropped.
+  std::string EventPlace(CodeID code, const std::string& subdivision, double& lat, double& lon) {
+    const std::string place = PlaceText(code, lat, lon);
+    const std::string first = PlaceLevel(subdivision);
+    if (place.empty() && first.empty()) return {};
+    return first + "," + (place.empty() ? std::string(",,,,") : place);
+  }
+
+  static std::string PlaceLevel(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+      if (c == ',' || c == '\r' || c == '\n') {
+        if (!out.empty() && out.back() != ' ') out += ' ';
+        continue;
+      }
+      if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+      out += c;
+    }
+    return Trim(out);
   }
 
   // Links from the person: to another person, an ASSO naming them; to a
@@ -561,7 +818,9 @@ class Formatter {
         if (options_.exportableOnly && !e.GetExportable()) continue;
         other = e.GetProprietaire();
         std::string what = Trim(U(e.GetTypeStr()));
-        const std::string date = GedcomDate(*e.GetDate());
+        // The role is a text, where a calendar's escape may not stand: the
+        // date as the reader reads it.
+        const std::string date = e.GetDate()->EstVide() ? std::string() : Trim(U(e.GetDate()->GetText()));
         if (!date.empty()) what += " " + date;
         role = (role.empty() ? std::string("Witness") : role) + ": " + what;
         if (db_.EstUnion(other)) {
@@ -572,8 +831,10 @@ class Formatter {
         }
       }
       if (other == person || !PersonWritten(other)) continue;
-      Line(1, "ASSO", "@I" + std::to_string(other) + "@");
+      Pointer(1, "ASSO", "I" + std::to_string(other));
       Line(2, "RELA", role.empty() ? "Relation" : role);
+      const std::string note = Trim(U(lien.GetNote()));
+      if (!note.empty()) Line(2, "NOTE", note, {}, Value::Text);
     }
   }
 
@@ -592,6 +853,7 @@ class Formatter {
   std::vector<TGLienMedia> mediaLinks_;
   std::vector<std::pair<CodeID, CodeID>> citations_;
   std::unordered_map<CodeID, PlaceCache> places_;
+  std::unordered_map<std::string, std::string> repositories_;
   std::string line_;
 };
 
@@ -719,10 +981,8 @@ class Writer : public RecordVisitor {
  public:
   Writer(BackgroundWrite& out, RecordWalk& walk, const GedcomExportOptions& options, GedcomExportReport& report)
       : out_(out), walk_(walk), db_(walk.Database()), options_(options), report_(report), main_(walk, options, shared_) {
-    for (int f = 0; f < TGHeader::kUserFieldCount; ++f) {
-      const std::string tag = Trim(U(db_.Header.GetUserFieldTagGedcom(f)));
-      shared_.userTags[f] = tag.empty() ? "_USER" + std::to_string(f + 1) : tag;
-    }
+    for (int f = 0; f < TGHeader::kUserFieldCount; ++f)
+      shared_.userTags[f] = UserFieldTag(Trim(U(db_.Header.GetUserFieldTagGedcom(f))), f);
     // The Sosa table is ordered by number; a person's number is looked up
     // here. It holds the ancestors of one person: small beside the file.
     const LArray& table = *db_.Tables().sosa;
@@ -749,13 +1009,13 @@ class Writer : public RecordVisitor {
     main_.Line(2, "VERS", "0.1");
     main_.Line(1, "DEST", "ANY");
     main_.Line(1, "DATE", options_.exportDate.empty() ? Today() : options_.exportDate);
-    main_.Line(1, "SUBM", "@SUBM1@");
+    main_.Pointer(1, "SUBM", "SUBM1");
     main_.Line(1, "GEDC");
     main_.Line(2, "VERS", "5.5.1");
     main_.Line(2, "FORM", "LINEAGE-LINKED");
     main_.Line(1, "CHAR", "UTF-8");
     main_.Line(1, "PLAC");
-    main_.Line(2, "FORM", "City, Area code, County, Region, Country");
+    main_.Line(2, "FORM", "Subdivision, City, Area code, County, Region, Country");
     main_.Line(0, "SUBM", {}, "SUBM1");
     main_.Line(1, "NAME", "Genvora");
     Take(main_);
@@ -972,20 +1232,6 @@ class Writer : public RecordVisitor {
 };
 
 }  // namespace
-
-std::string GedcomDate(const TGDate& date) {
-  if (date.EstVide()) return {};
-  std::string text = Trim(U(date.GetChaine("%GED")));
-  // The engine's form keeps a keyword's own space before the date's.
-  std::string single;
-  for (const char c : text)
-    if (!(c == ' ' && !single.empty() && single.back() == ' ')) single += c;
-  if (!date.IsValid() || single.empty()) {
-    const std::string phrase = Trim(U(date.GetText()));
-    return phrase.empty() ? std::string() : "(" + phrase + ")";
-  }
-  return single;
-}
 
 bool ExportGedcom(TGDatabase& db, const std::string& outPath, const GedcomExportOptions& options,
                   GedcomExportReport& report, std::string& error) {

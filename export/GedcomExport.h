@@ -46,11 +46,6 @@ struct GedcomExportReport {
   std::uint64_t individuals = 0, families = 0, sources = 0, media = 0, notes = 0, lines = 0;
 };
 
-// A date in the GEDCOM form: the engine's form with single spaces, or the
-// date's text as a phrase in parentheses when it has no valid GEDCOM form;
-// empty for an empty date.
-std::string GedcomDate(const TGDate& date);
-
 // Writes `db` to `outPath`; false with `error` (one line) when the output
 // cannot be made.
 bool ExportGedcom(TGDatabase& db, const std::string& outPath, const GedcomExportOptions& options,

@@ -23,7 +23,7 @@
 #include "computations/TFullIndividu.h"
 #include "dates/Calendars.h"
 #include "export/ExportOutput.h"
-#include "export/GedcomExport.h"
+#include "export/GedcomDate.h"
 #include "export/GedcomTags.h"
 #include "export/RecordWalk.h"
 #include "export/SchemaText.h"
@@ -373,20 +373,21 @@ class SqliteWriter : public RecordVisitor {
         firstNames_(db, "INSERT INTO first_names VALUES (?,?,?,?)"),
         professions_(db, "INSERT INTO professions VALUES (?,?)"),
         places_(db, "INSERT INTO places VALUES (?,?,?,?,?,?,?,?,?,?)"),
-        individuals_(db, "INSERT INTO individuals VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        individuals_(db, "INSERT INTO individuals VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        userTexts_(db, "INSERT INTO individual_user_texts VALUES (?,?,?,?)"),
         firstNameLinks_(db, "INSERT OR IGNORE INTO individual_first_names VALUES (?,?,?)"),
         professionLinks_(db, "INSERT OR IGNORE INTO individual_professions VALUES (?,?)"),
-        unions_(db, "INSERT INTO unions VALUES (?,?,?,?,?,?,?,?)"),
+        unions_(db, "INSERT INTO unions VALUES (?,?,?,?,?,?,?,?,?,?)"),
         children_(db, "INSERT INTO children VALUES (?,?,?,?,?)"),
-        events_(db, "INSERT INTO events VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        events_(db, "INSERT INTO events VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
         links_(db, "INSERT INTO links VALUES (?,?,?,?,?,?,?)"),
         participants_(db, "INSERT INTO event_participants VALUES (?,?,?,?)"),
         notes_(db, "INSERT INTO notes VALUES (?,?,?,?,?)"),
         sosa_(db, "INSERT OR IGNORE INTO sosa VALUES (?,?,?,?)"),
-        addresses_(db, "INSERT INTO addresses VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-        documents_(db, "INSERT INTO documents VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        addresses_(db, "INSERT INTO addresses VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        documents_(db, "INSERT INTO documents VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
         citations_(db, "INSERT INTO citations VALUES (?,?,?,?)"),
-        media_(db, "INSERT INTO media VALUES (?,?,?,?,?)"),
+        media_(db, "INSERT INTO media VALUES (?,?,?,?,?,?,?)"),
         mediaLinks_(db, "INSERT INTO media_links VALUES (?,?,?,?,?,?,?)"),
         tasks_(db, "INSERT INTO tasks VALUES (?,?,?,?,?,?,?)"),
         taskLinks_(db, "INSERT INTO task_links VALUES (?,?,?)"),
@@ -398,7 +399,7 @@ class SqliteWriter : public RecordVisitor {
         redaction_(db, "INSERT INTO redaction VALUES (?,?)") {}
 
   bool Valid() const {
-    for (const QueuedInsert* s : {&surnames_, &firstNames_, &professions_, &places_, &individuals_, &firstNameLinks_,
+    for (const QueuedInsert* s : {&surnames_, &firstNames_, &professions_, &places_, &individuals_, &userTexts_, &firstNameLinks_,
                             &professionLinks_, &unions_, &children_, &events_, &links_, &participants_, &notes_, &sosa_,
                             &addresses_, &documents_, &citations_, &media_, &mediaLinks_, &tasks_, &taskLinks_,
                             &researchLogs_, &mediaFrames_, &pairs_, &branches_, &marked_, &redaction_})
@@ -431,7 +432,13 @@ class SqliteWriter : public RecordVisitor {
     individuals_.Ansi(nom != nullptr ? TFullIndividu::NomAffiche(*nom) : AnsiString()).Ansi(i.GetChar(6));
     individuals_.Code(Person(i.GetCodePere())).Code(Person(i.GetCodeMere())).Code(In(t().dicoAdresses, i.GetCodeAdresse())).Int(i.GetSwitches()).Int(i.GetBool(33) ? 1 : 0);
     individuals_.TextOrNull(RecordTime(i, i.GetPreciseStamp(0), 0)).TextOrNull(RecordTime(i, i.GetPreciseStamp(1), 1));
+    individuals_.Ansi(i.GetPrefixe()).Ansi(i.GetChar(7)).Ansi(i.GetChar(12)).Int(i.GetFiliation()).Int(i.GetSignature());
     individuals_.Row();
+    for (int f = 0; f < TGHeader::kUserFieldCount; ++f) {
+      const AnsiString value = i.GetUserFieldValue(f);
+      if (value.empty()) continue;
+      userTexts_.Int(i.GetCodeID()).Int(f + 1).Ansi(source_.Header.GetUserFieldTagGedcom(f)).Ansi(value).Row();
+    }
   }
   void FirstNameLink(CodeID individual, CodeID firstName, bool usual) override {
     firstNameLinks_.Int(individual).Int(firstName).Int(usual ? 1 : 0).Row();
@@ -442,7 +449,14 @@ class SqliteWriter : public RecordVisitor {
   void Union(const TGUnion& u) override {
     unions_.Int(u.GetCodeID()).Code(Person(u.GetEpoux())).Code(Person(u.GetEpouse())).Int(u.GetTypeUnion()).Ansi(u.GetTypeUnionTexte());
     unions_.Code(In(t().dicoAdresses, u.GetAdresse()));
-    unions_.TextOrNull(RecordTime(u, u.GetPreciseStamp(0), 0)).TextOrNull(RecordTime(u, u.GetPreciseStamp(1), 1)).Row();
+    unions_.TextOrNull(RecordTime(u, u.GetPreciseStamp(0), 0)).TextOrNull(RecordTime(u, u.GetPreciseStamp(1), 1));
+    AnsiString texts;
+    for (int selector = 10; selector <= 19; ++selector) {
+      if (selector != 10) texts.push_back('\n');
+      texts.append(u.GetChar(selector));
+    }
+    while (!texts.empty() && texts.back() == '\n') texts.pop_back();
+    unions_.Int(u.GetConfidentiel() ? 1 : 0).Ansi(texts).Row();
   }
   void Child(const ChildRow& c) override {
     if (Person(c.child) == 0) return;
@@ -472,7 +486,7 @@ class SqliteWriter : public RecordVisitor {
     else events_.Null();
     events_.Real(d.GetDateTriDouble(false)).Ansi(e.GetCertitude()).Ansi(e.GetSubdivision()).Ansi(e.GetCause());
     events_.Ansi(e.GetAgeSurActe()).Ansi(e.GetText(2)).Ansi(e.GetText(0)).Int(e.GetPartage() ? 1 : 0);
-    events_.Int(e.GetConfidentiel() ? 1 : 0).Row();
+    events_.Int(e.GetConfidentiel() ? 1 : 0).Ansi(e.GetAgeSurActe2()).Row();
   }
   void Link(const TGLien& l) override {
     const bool toEvent = l.GetType() > TGTableLiens::kPremierTypeEvenement;
@@ -501,7 +515,12 @@ class SqliteWriter : public RecordVisitor {
                            TGAdresse::kVille, TGAdresse::kDepartement, TGAdresse::kPays, TGAdresse::kTel,
                            TGAdresse::kEMail, TGAdresse::kPageWeb, TGAdresse::kNote})
       addresses_.Ansi(a.GetTexte(text));
-    addresses_.Int(a.GetPrivate() ? 1 : 0).Row();
+    addresses_.Int(a.GetPrivate() ? 1 : 0);
+    for (const int text : {TGAdresse::kFax, TGAdresse::kEMail2, TGAdresse::kTelPro, TGAdresse::kTelPortable,
+                           TGAdresse::kAdresse1bis, TGAdresse::kAdresse2bis, TGAdresse::kCodePostalbis,
+                           TGAdresse::kVillebis, TGAdresse::kDepartementbis, TGAdresse::kPaysbis})
+      addresses_.Ansi(a.GetTexte(text));
+    addresses_.Row();
   }
   void Document(TGDocument& d) override {
     documents_.Int(d.GetCodeID()).Int(d.GetTypeSource());
@@ -511,7 +530,8 @@ class SqliteWriter : public RecordVisitor {
     documents_.Int(d.GetNatureActe()).Int(d.GetCertitude()).Ansi(d.GetURL()).Ansi(d.GetEMail()).Ansi(d.GetAuteur());
     const TGDate& date = *d.GetDate();
     const bool empty = date.EstVide();
-    documents_.Ansi(empty ? AnsiString() : date.GetText()).Text(empty ? std::string() : GedcomDate(date)).Row();
+    documents_.Ansi(empty ? AnsiString() : date.GetText()).Text(empty ? std::string() : GedcomDate(date));
+    documents_.Ansi(d.GetText(TGDocument::kTexte4)).Int(d.Prive() ? 1 : 0).Row();
   }
   void Citation(const TGLienDocument& c) override {
     if (!Holds(t().documents, c.GetXREFDocument())) return;
@@ -520,7 +540,8 @@ class SqliteWriter : public RecordVisitor {
   void Media(TGMedia& m) override {
     const TGDate& date = *m.GetDate();
     media_.Int(m.GetCodeID()).Ansi(m.GetOriginalFullPath()).Ansi(m.GetSecondText()).Ansi(m.GetNote());
-    media_.Ansi(date.EstVide() ? AnsiString() : date.GetText()).Row();
+    media_.Ansi(date.EstVide() ? AnsiString() : date.GetText()).Text(date.EstVide() ? std::string() : GedcomDate(date));
+    media_.Int(m.Prive() ? 1 : 0).Row();
   }
   void MediaLink(const TGLienMedia& l) override {
     if (!Holds(t().medias, l.GetXREFMedia())) return;
@@ -571,7 +592,7 @@ class SqliteWriter : public RecordVisitor {
   CodeMembership members_;
   DateTexts dates_;
   bool sawDamage_ = false;
-  QueuedInsert surnames_, firstNames_, professions_, places_, individuals_, firstNameLinks_, professionLinks_, unions_,
+  QueuedInsert surnames_, firstNames_, professions_, places_, individuals_, userTexts_, firstNameLinks_, professionLinks_, unions_,
       children_, events_, links_, participants_, notes_, sosa_, addresses_, documents_, citations_, media_, mediaLinks_,
       tasks_, taskLinks_, researchLogs_, mediaFrames_, pairs_, branches_, marked_, redaction_;
   std::vector<SqliteExportReport::Damage>* damaged_ = nullptr;

@@ -57,7 +57,18 @@ CREATE TABLE addresses (
   email       TEXT NOT NULL,
   web_page    TEXT NOT NULL,
   note        TEXT NOT NULL,
-  private     INTEGER NOT NULL
+  private     INTEGER NOT NULL,
+  fax         TEXT NOT NULL,
+  email2      TEXT NOT NULL,
+  phone_work  TEXT NOT NULL,
+  phone_mobile TEXT NOT NULL,
+  -- the second address, when one is typed
+  address1_2  TEXT NOT NULL,
+  address2_2  TEXT NOT NULL,
+  postal_code_2 TEXT NOT NULL,
+  town_2      TEXT NOT NULL,
+  department_2 TEXT NOT NULL,
+  country_2   TEXT NOT NULL
 );
 
 CREATE TABLE individuals (
@@ -76,7 +87,12 @@ CREATE TABLE individuals (
   flags        INTEGER NOT NULL, -- the record's switches
   confidential INTEGER NOT NULL,
   created      TEXT,
-  modified     TEXT
+  modified     TEXT,
+  prefix       TEXT NOT NULL,
+  suffix       TEXT NOT NULL,
+  number       TEXT NOT NULL,  -- the user's number of the person
+  filiation    INTEGER NOT NULL, -- 0 legitimate, 1 natural, 2 acknowledged, 3 legitimated, 4 foundling, 5 adopted, 6 adulterine, 7 stillborn, 8 unknown
+  signature    INTEGER NOT NULL  -- signed the certificate: 0 unknown, 1 yes, 2 no
 );
 CREATE INDEX individuals_surname ON individuals(surname);
 CREATE INDEX individuals_father ON individuals(father);
@@ -89,6 +105,16 @@ CREATE TABLE individual_first_names (
   PRIMARY KEY (individual, first_name)
 );
 CREATE INDEX individual_first_names_by_name ON individual_first_names(first_name);
+
+-- The user texts of a person (1 to 13), with the GEDCOM tag the file
+-- gives each field; only the texts that are typed.
+CREATE TABLE individual_user_texts (
+  individual INTEGER NOT NULL REFERENCES individuals(code),
+  field      INTEGER NOT NULL,
+  tag        TEXT NOT NULL,
+  value      TEXT NOT NULL,
+  PRIMARY KEY (individual, field)
+);
 
 CREATE TABLE individual_professions (
   individual INTEGER NOT NULL REFERENCES individuals(code),
@@ -105,7 +131,9 @@ CREATE TABLE unions (
   type_name TEXT NOT NULL,
   address   INTEGER REFERENCES addresses(code),
   created   TEXT,
-  modified  TEXT
+  modified  TEXT,
+  confidential INTEGER NOT NULL,
+  texts     TEXT NOT NULL      -- the union's ten texts, one a line, as typed
 );
 CREATE INDEX unions_husband ON unions(husband);
 CREATE INDEX unions_wife ON unions(wife);
@@ -153,7 +181,8 @@ CREATE TABLE events (
   title       TEXT NOT NULL,
   free_text   TEXT NOT NULL,
   shared      INTEGER NOT NULL,
-  confidential INTEGER NOT NULL
+  confidential INTEGER NOT NULL,
+  age2        TEXT NOT NULL      -- a second age stated on the certificate
 );
 -- The events of a person and of a place. A type or a span of days is
 -- filtered among those ("every baptism in this parish before 1700") or read
@@ -204,7 +233,9 @@ CREATE TABLE documents (
   email       TEXT NOT NULL,
   author      TEXT NOT NULL,
   date_text   TEXT NOT NULL,
-  date_gedcom TEXT NOT NULL
+  date_gedcom TEXT NOT NULL,
+  text        TEXT NOT NULL,     -- the document's fourth text
+  private     INTEGER NOT NULL
 );
 
 CREATE TABLE citations (
@@ -221,7 +252,9 @@ CREATE TABLE media (
   path        TEXT NOT NULL,   -- the original file as the record names it
   second_text TEXT NOT NULL,
   note        TEXT NOT NULL,
-  date_text   TEXT NOT NULL
+  date_text   TEXT NOT NULL,
+  date_gedcom TEXT NOT NULL,
+  private     INTEGER NOT NULL
 );
 
 -- target_kind: 1 individual, 2 event, 3 document, 4 union, 5 link, 0 unknown.

@@ -32,6 +32,7 @@
 #include "records/TVGNote.h"
 #include "support/SampleFamily.h"
 #include "support/SyntheticFamily.h"
+#include "tests/export/GedcomGrammar.h"
 #include "tests/support/DatabaseFixtures.h"
 
 namespace genvora {
@@ -69,7 +70,7 @@ Parsed CheckStructure(const std::vector<std::string>& lines, const std::string& 
   // The record kind each pointer tag names.
   static const std::map<std::string, std::string> kPointerKind = {
       {"FAMC", "FAM"}, {"FAMS", "FAM"}, {"HUSB", "INDI"}, {"WIFE", "INDI"}, {"CHIL", "INDI"}, {"ASSO", "INDI"},
-      {"SOUR", "SOUR"}, {"OBJE", "OBJE"}, {"NOTE", "NOTE"}, {"SUBM", "SUBM"}};
+      {"SOUR", "SOUR"}, {"OBJE", "OBJE"}, {"NOTE", "NOTE"}, {"SUBM", "SUBM"}, {"REPO", "REPO"}};
   std::map<std::string, std::string> defined;  // xref -> record tag
   struct Use {
     std::size_t line;
@@ -137,6 +138,14 @@ Parsed CheckStructure(const std::vector<std::string>& lines, const std::string& 
   return out;
 }
 
+void ExpectGrammar(const std::string& bytes, const std::string& name) {
+  std::vector<std::string> lines;
+  std::istringstream in(bytes);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (const testing::GrammarFault& fault : testing::CheckGedcom551(lines))
+    ADD_FAILURE() << name << " line " << fault.line << ": " << fault.text;
+}
+
 class GedcomExportTest : public ::testing::Test {
  protected:
   std::vector<std::string> Export(TGDatabase& db, const std::string& name, GedcomExportOptions options = {}) {
@@ -147,7 +156,11 @@ class GedcomExportTest : public ::testing::Test {
     EXPECT_TRUE(ExportGedcom(db, out, options, report, error)) << name << ": " << error;
     EXPECT_TRUE(report.damaged.empty()) << name;
     EXPECT_FALSE(fs::exists(out + ".tmp-" + std::to_string(getpid()))) << name;
-    return ReadLines(out);
+    std::vector<std::string> lines = ReadLines(out);
+    // Every export the tests make keeps to the 5.5.1 grammar.
+    for (const testing::GrammarFault& fault : testing::CheckGedcom551(lines))
+      ADD_FAILURE() << name << " line " << fault.line << ": " << fault.text;
+    return lines;
   }
 
   // Exports, checks the structure and that every person, source and
@@ -297,7 +310,7 @@ TEST_F(GedcomExportTest, ValuesThatAreEasyToGetWrongComeOutAsExactLines) {
     EXPECT_NE(block.find(d.expected), std::string::npos) << d.input << ":\n" << block;
   }
   EXPECT_EQ(Block(indiLines, "1 EVEN"), "1 EVEN\n2 TYPE Military service\n2 DATE 1870");
-  EXPECT_EQ(Block(indiLines, "1 OCCU"), "1 OCCU\n2 DATE 1880\n2 PLAC Lyon,,,,France\n3 MAP\n4 LATI N45.757800\n4 LONG W4.832000");
+  EXPECT_EQ(Block(indiLines, "1 OCCU Occupation"), "1 OCCU Occupation\n2 DATE 1880\n2 PLAC ,Lyon,,,,France\n3 MAP\n4 LATI N45.757800\n4 LONG W4.832000");
   // The particle, from the splitter, and the name with it.
   EXPECT_EQ(Block(lines, "1 NAME Fran\xC3\xA7ois /de la Fontaine/"),
             "1 NAME Fran\xC3\xA7ois /de la Fontaine/\n2 GIVN Fran\xC3\xA7ois\n2 SPFX de la\n2 SURN Fontaine");
@@ -305,7 +318,7 @@ TEST_F(GedcomExportTest, ValuesThatAreEasyToGetWrongComeOutAsExactLines) {
   EXPECT_NE(Block(lines, "1 NAME Ang\xC3\xA8le /de la Fontaine/").size(), 0u);
   bool found = false;
   for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-    if (lines[i].rfind("1 ASSO @I", 0) == 0 && lines[i + 1] == "2 RELA t\xC3\xA9moin: Birth @#DFRENCH R@ 3 BRUM 2") found = true;
+    if (lines[i].rfind("1 ASSO @I", 0) == 0 && lines[i + 1] == "2 RELA t\xC3\xA9moin: Birth 3 brumaire an II") found = true;
   EXPECT_TRUE(found) << "the witness of the republican birth";
   // The long note: one NOTE record, cut between words' letters, a CONT per line.
   std::string rebuilt;
@@ -401,6 +414,7 @@ TEST_F(GedcomExportTest, TheFileAndTheReportAreTheSameWhateverTheNumberOfThreads
                                std::to_string(static_cast<int>(options.living)) + std::to_string(options.exportableOnly);
       ASSERT_EQ(report.damaged.size(), 3u) << what;
       if (threads == 1) {
+        ExpectGrammar(bytes, what);
         first = bytes;
         firstReport = report;
         EXPECT_NE(bytes.find("0 @N" + std::to_string(codes[7]) + "@ NOTE Note 7"), std::string::npos) << what;
