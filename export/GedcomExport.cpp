@@ -521,7 +521,6 @@ class Formatter {
   void Residence(CodeID code) {
     TGAdresse a;
     if (code == 0 || !RecordWalk::Read(a, *db_.Tables().dicoAdresses, code)) return;
-    if (options_.exportableOnly && !a.GetExportable()) return;
     const auto field = [&](int which) { return Trim(U(a.GetTexte(which))); };
     const bool first = PostalAddress(field(TGAdresse::kAdresse1), field(TGAdresse::kAdresse2), field(TGAdresse::kCodePostal),
                                      field(TGAdresse::kVille), field(TGAdresse::kDepartement), field(TGAdresse::kPays));
@@ -541,32 +540,28 @@ class Formatter {
     contact("WWW", TGAdresse::kPageWeb);
     std::string note = field(TGAdresse::kNomsIndividus);
     if (!field(TGAdresse::kNote).empty()) note += (note.empty() ? "" : "\n") + field(TGAdresse::kNote);
+    // Readers keep no restriction on a residence: the note says it.
+    if (a.GetPrivate()) note += (note.empty() ? "" : "\n") + std::string("Private: yes");
     if (!note.empty()) {
       if (!any) Line(1, "RESI");
       any = true;
       Line(2, "NOTE", note, {}, Value::Text);
     }
-    if (any && a.GetPrivate()) Line(2, "RESN", "privacy");
     PostalAddress(field(TGAdresse::kAdresse1bis), field(TGAdresse::kAdresse2bis), field(TGAdresse::kCodePostalbis),
                   field(TGAdresse::kVillebis), field(TGAdresse::kDepartementbis), field(TGAdresse::kPaysbis));
   }
 
-  // A RESI with its ADDR: the lines as on an envelope, then each part;
-  // false when every part is empty.
+  // A RESI with its ADDR: the ADDR line holds the street (readers take the
+  // rest from the parts, and warn of any further line or comma), then each
+  // part; false when every part is empty.
   bool PostalAddress(const std::string& line1, const std::string& line2, const std::string& postal,
                      const std::string& town, const std::string& department, const std::string& country) {
-    std::string lines;
-    for (const std::string* part : {&line1, &line2}) {
-      if (part->empty()) continue;
-      if (!lines.empty()) lines += "\n";
-      lines += *part;
-    }
-    const std::string city = Trim(postal + " " + town);
-    if (!city.empty()) lines += (lines.empty() ? "" : "\n") + city;
-    if (!country.empty()) lines += (lines.empty() ? "" : "\n") + country;
-    if (lines.empty() && department.empty()) return false;
+    std::string street;
+    for (const std::string* part : {&line1, &line2, &town, &postal, &department, &country})
+      if (street.empty()) street = *part;
+    if (street.empty()) return false;
     Line(1, "RESI");
-    Line(2, "ADDR", lines, {}, Value::Text);
+    Line(2, "ADDR", street);
     if (!line1.empty()) Line(3, "ADR1", line1);
     if (!line2.empty()) Line(3, "ADR2", line2);
     if (!town.empty()) Line(3, "CITY", town);
@@ -731,7 +726,6 @@ class Formatter {
       }
       const std::string cause = Trim(U(e.GetCause()));
       if (!cause.empty()) Line(level + 1, "CAUS", cause);
-      if (e.GetConfidentiel()) Line(level + 1, "RESN", "confidential");
       // What the grammar has no place for: one note of the free text and
       // labelled lines.
       std::string more = freeText;
@@ -743,6 +737,11 @@ class Formatter {
       };
       add("Time: ", GedcomDateTime(*e.GetDate()));
       add("Certainty: ", Trim(U(e.GetCertitude())));
+      // A subdivision whose commas the place line had to drop, as typed.
+      const std::string subdivision = Trim(U(e.GetSubdivision()));
+      if (subdivision.find(',') != std::string::npos) add("Subdivision: ", subdivision);
+      // Readers keep no restriction on an event: the note says it.
+      add("Confidential: ", e.GetConfidentiel() ? "yes" : "");
       const std::string age = Trim(U(e.GetAgeSurActe())), age2 = Trim(U(e.GetAgeSurActe2()));
       const std::string gedcomAge = GedcomAge(age), gedcomAge2 = GedcomAge(age2);
       if (gedcomAge.empty()) add("Age: ", age);
@@ -788,14 +787,18 @@ class Formatter {
   }
 
   static std::string PlaceLevel(const std::string& text) {
+    if (text.find_first_of(",\r\n") == std::string::npos) return Trim(text);
     std::string out;
+    bool parted = false;
     for (const char c : text) {
       if (c == ',' || c == '\r' || c == '\n') {
         if (!out.empty() && out.back() != ' ') out += ' ';
+        parted = true;
         continue;
       }
-      if (c == ' ' && !out.empty() && out.back() == ' ') continue;
-      out += c;
+      // The blank after a comma is already there.
+      if (!(c == ' ' && parted && !out.empty() && out.back() == ' ')) out += c;
+      parted = false;
     }
     return Trim(out);
   }

@@ -143,7 +143,7 @@ void ExpectGrammar(const std::string& bytes, const std::string& name) {
   std::istringstream in(bytes);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   for (const testing::GrammarFault& fault : testing::CheckGedcom551(lines))
-    ADD_FAILURE() << name << " line " << fault.line << ": " << fault.text;
+    ADD_FAILURE() << name << ": " << fault.text;
 }
 
 class GedcomExportTest : public ::testing::Test {
@@ -159,7 +159,7 @@ class GedcomExportTest : public ::testing::Test {
     std::vector<std::string> lines = ReadLines(out);
     // Every export the tests make keeps to the 5.5.1 grammar.
     for (const testing::GrammarFault& fault : testing::CheckGedcom551(lines))
-      ADD_FAILURE() << name << " line " << fault.line << ": " << fault.text;
+      ADD_FAILURE() << name << ": " << fault.text;
     return lines;
   }
 

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <fstream>
 #include <map>
@@ -361,6 +362,11 @@ class GedcomFieldMapTest : public ::testing::Test {
   void SetUp() override {
     db.SetAsNewFile();
     family = FillEveryField(db);
+    // The Gramps round trip (scripts/gramps-roundtrip.sh) takes this family
+    // as one of its inputs.
+    if (const char* keep = std::getenv("GENVORA_SAVE_EVERY_FIELD")) {
+      ASSERT_TRUE(db.FichierEnregistrerSous(keep, false)) << keep << ": " << db.LastReason();
+    }
     GedcomExportOptions options;
     options.replace = true;
     options.exportDate = "1 JAN 2026";
@@ -382,7 +388,7 @@ class GedcomFieldMapTest : public ::testing::Test {
 
 TEST_F(GedcomFieldMapTest, TheExportOfEveryFieldPassesTheGrammar) {
   for (const testing::GrammarFault& fault : testing::CheckGedcom551(lines))
-    ADD_FAILURE() << "line " << fault.line << ": " << fault.text;
+    ADD_FAILURE() << fault.text;
 }
 
 TEST_F(GedcomFieldMapTest, TheFieldMapNamesWhatTheExportWritesAndNothingElse) {
@@ -429,12 +435,12 @@ TEST_F(GedcomFieldMapTest, TheFieldsThatWereLostComeOutAsExactLines) {
             std::string::npos)
       << person;
   // The address as two residences, with every part.
-  EXPECT_NE(person.find("1 RESI\n2 ADDR 3 rue Chartraine\n3 CONT B\xC3\xA2timent B\n3 CONT 27000 \xC3\x89vreux\n3 CONT France\n"
+  EXPECT_NE(person.find("1 RESI\n2 ADDR 3 rue Chartraine\n"
                         "3 ADR1 3 rue Chartraine\n3 ADR2 B\xC3\xA2timent B\n3 CITY \xC3\x89vreux\n3 STAE Eure\n3 POST 27000\n"
                         "3 CTRY France\n2 PHON 02 32 00 00 01\n2 PHON 02 32 00 00 03\n2 PHON 06 00 00 00 04\n"
                         "2 EMAIL bois@@example.org\n2 EMAIL famille@@example.org\n2 FAX 02 32 00 00 02\n"
-                        "2 WWW https://example.org/bois\n2 NOTE Famille du Bois\n3 CONT Maison familiale\n2 RESN privacy\n"
-                        "1 RESI\n2 ADDR 1 place du March\xC3\xA9\n3 CONT Le Bourg\n3 CONT 61000 Alen\xC3\xA7on\n3 CONT France\n"
+                        "2 WWW https://example.org/bois\n2 NOTE Famille du Bois\n3 CONT Maison familiale\n3 CONT Private: yes\n"
+                        "1 RESI\n2 ADDR 1 place du March\xC3\xA9\n"
                         "3 ADR1 1 place du March\xC3\xA9\n3 ADR2 Le Bourg\n3 CITY Alen\xC3\xA7on\n3 STAE Orne\n3 POST 61000\n"
                         "3 CTRY France\n"),
             std::string::npos)
@@ -442,8 +448,10 @@ TEST_F(GedcomFieldMapTest, TheFieldsThatWereLostComeOutAsExactLines) {
   // A Julian "calculated" date, with its place, subdivision and the rest.
   EXPECT_NE(person.find("1 BAPM\n2 TYPE Bapt\xC3\xAAme sous condition\n2 DATE CAL @#DJULIAN@ 1581\n"
                         "2 PLAC paroisse Saint-Taurin faubourg,\xC3\x89vreux,27229,Eure,Normandie,France\n3 MAP\n"
-                        "4 LATI N49.024100\n4 LONG E1.150800\n2 CAUS p\xC3\xA9ril de mort\n2 RESN confidential\n"
-                        "2 NOTE Parrain absent\n3 CONT Time: 14:05\n3 CONT Certainty: 3\n3 CONT Second age: quelques jours\n"
+                        "4 LATI N49.024100\n4 LONG E1.150800\n2 CAUS p\xC3\xA9ril de mort\n"
+                        "2 NOTE Parrain absent\n3 CONT Time: 14:05\n3 CONT Certainty: 3\n"
+                        "3 CONT Subdivision: paroisse Saint-Taurin, faubourg\n3 CONT Confidential: yes\n"
+                        "3 CONT Second age: quelques jours\n"
                         "2 NOTE @N" + std::to_string(family.birth) + "@\n"
                         "2 SOUR @S" + std::to_string(family.document) + "@\n3 PAGE folio 12 verso\n3 DATA\n"
                         "4 DATE 23 MAR 1781\n3 QUAY 2\n2 OBJE @M"),
