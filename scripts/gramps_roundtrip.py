@@ -185,6 +185,16 @@ def norm(text):
     return " ".join((text or "").split())
 
 
+def address_fields(get):
+    """{field: [value]} of a Gramps address or location, read through get(name)."""
+    fields = defaultdict(list)
+    for k in ("street", "locality", "city", "postal", "country", "phone", "state", "county"):
+        v = norm(get(k))
+        if v:
+            fields[k].append(v)
+    return fields
+
+
 def squeeze(text):
     return "".join((text or "").split())
 
@@ -686,12 +696,7 @@ class Comparison:
             return out
         if is_person:
             for a in element.findall("address"):
-                fields = defaultdict(list)
-                for k in ("street", "locality", "city", "postal", "country", "phone", "state", "county"):
-                    v = norm(a.findtext(k))
-                    if v:
-                        fields[k].append(v)
-                out.append(("Gramps address", fields))
+                out.append(("Gramps address", address_fields(a.findtext)))
             urls = defaultdict(list)
             for u in element.findall("url"):
                 kind = {"E-mail": "email", "Phone": "phone"}.get(u.get("type", ""))
@@ -718,12 +723,7 @@ class Comparison:
             if place.get("type") != "Address":
                 self.observations["a residence's address place read as a place hierarchy (type %s)" % place.get("type")] += 1
             for loc in place.findall("location"):
-                fields = defaultdict(list)
-                for k in ("street", "locality", "city", "postal", "country", "phone", "state", "county"):
-                    v = norm(loc.get(k))
-                    if v:
-                        fields[k].append(v)
-                out.append(("residence place", fields))
+                out.append(("residence place", address_fields(loc.get)))
         return out
 
     def addresses(self):

@@ -33,19 +33,13 @@
 #include "support/SampleFamily.h"
 #include "support/SyntheticFamily.h"
 #include "tests/export/GedcomGrammar.h"
+#include "tests/export/GedcomTestSupport.h"
 #include "tests/support/DatabaseFixtures.h"
 
 namespace genvora {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 bool ValidUtf8(const std::string& s) {
   for (std::size_t i = 0; i < s.size();) {
@@ -156,7 +150,7 @@ class GedcomExportTest : public ::testing::Test {
     EXPECT_TRUE(ExportGedcom(db, out, options, report, error)) << name << ": " << error;
     EXPECT_TRUE(report.damaged.empty()) << name;
     EXPECT_FALSE(fs::exists(out + ".tmp-" + std::to_string(getpid()))) << name;
-    std::vector<std::string> lines = ReadLines(out);
+    std::vector<std::string> lines = testing::ReadLines(out);
     // Every export the tests make keeps to the 5.5.1 grammar.
     for (const testing::GrammarFault& fault : testing::CheckGedcom551(lines))
       ADD_FAILURE() << name << ": " << fault.text;
@@ -223,33 +217,6 @@ TEST_F(GedcomExportTest, GeneratedFamilyOfEveryGenerationPassesTheStructuralChec
   }
 }
 
-// Adds an event through the events table, so that its owner's index lists it.
-CodeID AddEvent(TGDatabase& db, CodeID owner, TV5EventList type, const char* date, CodeID place = 0) {
-  TGEvenement ev;
-  const CodeID code = db.GetNextID();
-  ev.SetCodeID(code);
-  ev.SetProprietaire(owner);
-  ev.SetType(type);
-  ev.GetDate()->SetText(date);
-  ev.SetDicoLieu(place);
-  const std::string bytes = ev.EncodeToString();
-  db.Tables().evenements->EcritEvenement({owner, ev.GetDate()->GetDateTriApp(false), static_cast<std::uint8_t>(type), code},
-                                         bytes.data(), static_cast<unsigned>(bytes.size()));
-  return code;
-}
-
-// The lines that follow `head` (a line of the file) while they are deeper.
-std::string Block(const std::vector<std::string>& lines, const std::string& head) {
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i] != head) continue;
-    const char level = head[0];
-    std::string out = lines[i];
-    for (std::size_t k = i + 1; k < lines.size() && lines[k][0] > level; ++k) out += "\n" + lines[k];
-    return out;
-  }
-  return "(no line " + head + ")";
-}
-
 TEST_F(GedcomExportTest, ValuesThatAreEasyToGetWrongComeOutAsExactLines) {
   TGDatabaseSosa db;
   db.SetAsNewFile();
@@ -279,9 +246,9 @@ TEST_F(GedcomExportTest, ValuesThatAreEasyToGetWrongComeOutAsExactLines) {
       {evIIMMI, "3 brumaire an II", "IMMI", "2 DATE @#DFRENCH R@ 3 BRUM 2"},
       {evINATU, "1 Tishri 5760", "NATU", "2 DATE @#DHEBREW@ 1 TSH 5760"},
   };
-  for (const DateCase& d : dates) AddEvent(db, person, d.type, d.input);
+  for (const DateCase& d : dates) testing::AddEvent(db, person, d.type, d.input);
   // An event type without a standard tag.
-  AddEvent(db, person, evIMILIT, "1870");
+  testing::AddEvent(db, person, evIMILIT, "1870");
   // A place with coordinates.
   TGLieu lieu;
   const CodeID placeCode = db.GetNextID();
@@ -291,7 +258,7 @@ TEST_F(GedcomExportTest, ValuesThatAreEasyToGetWrongComeOutAsExactLines) {
   lieu.SetLatitude(45.7578);
   lieu.SetLongitude(-4.832);
   t.dicoLieux->EcritData(&lieu);
-  AddEvent(db, person, evIOCCU, "1880", placeCode);
+  testing::AddEvent(db, person, evIOCCU, "1880", placeCode);
   // A long note of two lines, the first longer than a line may be.
   std::string longLine;
   for (int i = 0; i < 30; ++i) longLine += "mot" + std::to_string(i) + " longtemps ";
@@ -301,21 +268,21 @@ TEST_F(GedcomExportTest, ValuesThatAreEasyToGetWrongComeOutAsExactLines) {
 
   const std::vector<std::string> lines = Export(db, "cases");
   CheckStructure(lines, "cases");
-  const std::string indi = Block(lines, "0 @I" + std::to_string(person) + "@ INDI");
+  const std::string indi = testing::Block(lines, "0 @I" + std::to_string(person) + "@ INDI");
   std::vector<std::string> indiLines;
   std::istringstream in(indi);
   for (std::string l; std::getline(in, l);) indiLines.push_back(l);
   for (const DateCase& d : dates) {
-    const std::string block = Block(indiLines, std::string("1 ") + d.tag);
+    const std::string block = testing::Block(indiLines, std::string("1 ") + d.tag);
     EXPECT_NE(block.find(d.expected), std::string::npos) << d.input << ":\n" << block;
   }
-  EXPECT_EQ(Block(indiLines, "1 EVEN"), "1 EVEN\n2 TYPE Military service\n2 DATE 1870");
-  EXPECT_EQ(Block(indiLines, "1 OCCU Occupation"), "1 OCCU Occupation\n2 DATE 1880\n2 PLAC ,Lyon,,,,France\n3 MAP\n4 LATI N45.757800\n4 LONG W4.832000");
+  EXPECT_EQ(testing::Block(indiLines, "1 EVEN"), "1 EVEN\n2 TYPE Military service\n2 DATE 1870");
+  EXPECT_EQ(testing::Block(indiLines, "1 OCCU Occupation"), "1 OCCU Occupation\n2 DATE 1880\n2 PLAC ,Lyon,,,,France\n3 MAP\n4 LATI N45.757800\n4 LONG W4.832000");
   // The particle, from the splitter, and the name with it.
-  EXPECT_EQ(Block(lines, "1 NAME Fran\xC3\xA7ois /de la Fontaine/"),
+  EXPECT_EQ(testing::Block(lines, "1 NAME Fran\xC3\xA7ois /de la Fontaine/"),
             "1 NAME Fran\xC3\xA7ois /de la Fontaine/\n2 GIVN Fran\xC3\xA7ois\n2 SPFX de la\n2 SURN Fontaine");
   // The shared event: the witness names its owner, with her role and the event.
-  EXPECT_NE(Block(lines, "1 NAME Ang\xC3\xA8le /de la Fontaine/").size(), 0u);
+  EXPECT_NE(testing::Block(lines, "1 NAME Ang\xC3\xA8le /de la Fontaine/").size(), 0u);
   bool found = false;
   for (std::size_t i = 0; i + 1 < lines.size(); ++i)
     if (lines[i].rfind("1 ASSO @I", 0) == 0 && lines[i + 1] == "2 RELA t\xC3\xA9moin: Birth 3 brumaire an II") found = true;

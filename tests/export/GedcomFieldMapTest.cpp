@@ -35,6 +35,7 @@
 #include "records/TVGNote.h"
 #include "support/SampleFamily.h"
 #include "tests/export/GedcomGrammar.h"
+#include "tests/export/GedcomTestSupport.h"
 #include "tests/support/DatabaseFixtures.h"
 
 namespace genvora {
@@ -44,22 +45,6 @@ namespace {
 struct Family {
   CodeID person = 0, wife = 0, adopted = 0, couple = 0, birth = 0, marriage = 0, document = 0, archiveless = 0;
 };
-
-CodeID AddEvent(TGDatabase& db, CodeID owner, TV5EventList type, const char* date, CodeID place,
-                const std::function<void(TGEvenement&)>& more = {}) {
-  TGEvenement ev;
-  const CodeID code = db.GetNextID();
-  ev.SetCodeID(code);
-  ev.SetProprietaire(owner);
-  ev.SetType(type);
-  ev.GetDate()->SetText(date);
-  ev.SetDicoLieu(place);
-  if (more) more(ev);
-  const std::string bytes = ev.EncodeToString();
-  db.Tables().evenements->EcritEvenement({owner, ev.GetDate()->GetDateTriApp(false), static_cast<std::uint8_t>(type), code},
-                                         bytes.data(), static_cast<unsigned>(bytes.size()));
-  return code;
-}
 
 // The sample family, and beside it a couple whose records hold a value in
 // every field a family historian types. Texts are Windows-1252.
@@ -187,7 +172,7 @@ Family FillEveryField(TGDatabaseSosa& db) {
   lettre.SetText(TGDocument::kCote, "Carton 3");
   f.archiveless = t.documents->MetAJour(lettre, &codes);
 
-  f.birth = AddEvent(db, f.person, evIBAPM, "CAL @#DJULIAN@ 1581", place, [](TGEvenement& e) {
+  f.birth = testing::AddEvent(db, f.person, evIBAPM, "CAL @#DJULIAN@ 1581", place, [](TGEvenement& e) {
     e.SetText(TGEvenement::kTexte, "Parrain absent");
     e.SetText(TGEvenement::kSubdivision, "paroisse Saint-Taurin, faubourg");
     e.SetText(TGEvenement::kTitre, "Bapt\xEAme sous condition");
@@ -198,12 +183,12 @@ Family FillEveryField(TGDatabaseSosa& db) {
     e.SetConfidentiel(true);
     e.GetDate()->SetTimeFromText("14:05");
   });
-  AddEvent(db, f.person, evIDEAT, "ABT @#DFRENCH R@ 3", 0, [](TGEvenement& e) {
+  testing::AddEvent(db, f.person, evIDEAT, "ABT @#DFRENCH R@ 3", 0, [](TGEvenement& e) {
     e.SetText(TGEvenement::kSubdivision, "hameau du Buisson");
     e.SetText(TGEvenement::kAgeSurActe, "soixante ans");
   });
-  AddEvent(db, f.person, evIBURI, "BET @#DJULIAN@ 1580 AND @#DJULIAN@ 1590", place);
-  f.marriage = AddEvent(db, f.couple, evUMARR, "12 JUN 1605", place, [](TGEvenement& e) {
+  testing::AddEvent(db, f.person, evIBURI, "BET @#DJULIAN@ 1580 AND @#DJULIAN@ 1590", place);
+  f.marriage = testing::AddEvent(db, f.couple, evUMARR, "12 JUN 1605", place, [](TGEvenement& e) {
     e.SetText(TGEvenement::kAgeSurActe, "25");
     e.SetText(TGEvenement::kAgeSurActe2, "20");
   });
@@ -259,24 +244,6 @@ Family FillEveryField(TGDatabaseSosa& db) {
   // The adopted son is the file's de cujus: his parents are numbered.
   db.SetDeCujus(f.adopted);
   return f;
-}
-
-std::vector<std::string> Lines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// The lines from `head` while they are deeper than it.
-std::string Block(const std::vector<std::string>& lines, const std::string& head) {
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i] != head) continue;
-    std::string out = lines[i];
-    for (std::size_t k = i + 1; k < lines.size() && lines[k][0] > head[0]; ++k) out += "\n" + lines[k];
-    return out;
-  }
-  return "(no line " + head + ")";
 }
 
 const std::set<std::string>& EventTags() {
@@ -374,10 +341,10 @@ class GedcomFieldMapTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(ExportGedcom(db, box.Path("every.ged"), options, report, error)) << error;
     ASSERT_TRUE(report.damaged.empty());
-    lines = Lines(box.Path("every.ged"));
+    lines = testing::ReadLines(box.Path("every.ged"));
   }
 
-  std::string Person(CodeID code) const { return Block(lines, "0 @I" + std::to_string(code) + "@ INDI"); }
+  std::string Person(CodeID code) const { return testing::Block(lines, "0 @I" + std::to_string(code) + "@ INDI"); }
 
   testing::DatabaseSandbox box;
   QuietHost quiet;
@@ -480,7 +447,7 @@ TEST_F(GedcomFieldMapTest, TheFieldsThatWereLostComeOutAsExactLines) {
       << Person(family.wife);
 
   // The couple: its ages, address, kind and texts.
-  const std::string couple = Block(lines, "0 @F" + std::to_string(family.couple) + "@ FAM");
+  const std::string couple = testing::Block(lines, "0 @F" + std::to_string(family.couple) + "@ FAM");
   EXPECT_NE(couple.find("1 MARR\n2 DATE 12 JUN 1605\n2 PLAC ,\xC3\x89vreux,27229,Eure,Normandie,France\n"), std::string::npos)
       << couple;
   EXPECT_NE(couple.find("2 HUSB\n3 AGE 25y\n2 WIFE\n3 AGE 20y\n1 RESI\n2 ADDR 3 rue Chartraine\n"), std::string::npos)
@@ -489,7 +456,7 @@ TEST_F(GedcomFieldMapTest, TheFieldsThatWereLostComeOutAsExactLines) {
   EXPECT_NE(couple.find("\n2 CONT Contrat chez Me Leroy\n2 CONT Dixi\xC3\xA8me texte\n"), std::string::npos) << couple;
 
   // The document with every text; its archive a repository.
-  const std::string source = Block(lines, "0 @S" + std::to_string(family.document) + "@ SOUR");
+  const std::string source = testing::Block(lines, "0 @S" + std::to_string(family.document) + "@ SOUR");
   EXPECT_NE(source.find("1 TITL Registre paroissial de Saint-Taurin, Acte de bapt\xC3\xAAme\n1 AUTH Abb\xC3\xA9 Martin\n"
                         "1 TEXT Le vingt-trois mars...\n"),
             std::string::npos)
@@ -501,14 +468,14 @@ TEST_F(GedcomFieldMapTest, TheFieldsThatWereLostComeOutAsExactLines) {
             std::string::npos)
       << source;
   const std::string xref = source.substr(source.find("1 REPO @") + 7, source.find("@\n2 CALN") - source.find("1 REPO @") - 6);
-  EXPECT_EQ(Block(lines, "0 " + xref + " REPO"), "0 " + xref + " REPO\n1 NAME Archives de l'Eure");
-  const std::string letter = Block(lines, "0 @S" + std::to_string(family.archiveless) + "@ SOUR");
+  EXPECT_EQ(testing::Block(lines, "0 " + xref + " REPO"), "0 " + xref + " REPO\n1 NAME Archives de l'Eure");
+  const std::string letter = testing::Block(lines, "0 @S" + std::to_string(family.archiveless) + "@ SOUR");
   EXPECT_NE(letter.find("1 TITL Lettre \xC3\xA0 sa s\xC5\x93ur\n"), std::string::npos) << letter;
   EXPECT_NE(letter.find("1 REPO\n2 CALN Carton 3\n"), std::string::npos) << letter;
 
   // The header names the six levels of the place lines.
-  EXPECT_NE(Block(lines, "1 PLAC"), "(no line 1 PLAC)");
-  EXPECT_EQ(Block(lines, "1 PLAC"), "1 PLAC\n2 FORM Subdivision, City, Area code, County, Region, Country");
+  EXPECT_NE(testing::Block(lines, "1 PLAC"), "(no line 1 PLAC)");
+  EXPECT_EQ(testing::Block(lines, "1 PLAC"), "1 PLAC\n2 FORM Subdivision, City, Area code, County, Region, Country");
 }
 
 }  // namespace
