@@ -771,6 +771,9 @@ class Formatter {
   static std::string GedcomAge(const std::string& text) {
     if (text.empty()) return {};
     if (text.find_first_not_of("0123456789") == std::string::npos && text.size() <= 3) return text + "y";
+    // An age in the grammar is short; a long text (a damaged record's) is
+    // not matched, which would cost the matcher's stack.
+    if (text.size() > 20) return {};
     static const std::regex kAge(R"(^(?:[<>] ?)?(?:\d{1,3}y(?: \d{1,2}m)?(?: \d{1,3}d)?|\d{1,2}m(?: \d{1,3}d)?|\d{1,3}d)$|^(?:CHILD|INFANT|STILLBORN)$)");
     return std::regex_match(text, kAge) ? text : std::string();
   }
