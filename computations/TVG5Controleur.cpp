@@ -151,6 +151,11 @@ void TVG5Controleur::Modif(CodeID code, const char* what, const char* key, const
   changes_.push_back(Change{TableCourante, code, what, line});
   ++parEtape_[TableCourante];
   ++compteur_;
+  // A surname, address, union or place that goes may be named by records
+  // a step has walked already: the steps run again (see Run).
+  const bool nomme = TableCourante == etDicoNoms || TableCourante == etDicoAdresses ||
+                     TableCourante == etTableUnions || TableCourante == etDicoLieux;
+  if (nomme && std::string_view(what).ends_with("-deleted")) ++suppressions_;
   if (db_ != nullptr) db_->FichierModifie = true;
   if (OnErrorFound) OnErrorFound(*this);
 }
@@ -257,6 +262,7 @@ void TVG5Controleur::Reset() {
   enregistre_ = false;
   ouvert_ = false;
   compteur_ = 0;
+  suppressions_ = 0;
 }
 
 bool TVG5Controleur::TraiterLeFichier(bool enregistrer) {
@@ -351,6 +357,34 @@ void TVG5Controleur::NoteReindex() {
   }
 }
 
+void TVG5Controleur::Etapes() {
+  try {
+    if (ok_) TraiterDicoNoms();
+    if (ok_) TraiterTableIndividus();
+    if (ok_) TraiterLiensPrenoms();
+    if (ok_) TraiterLiensProfessions();
+    if (ok_) TraiterDicoAdresses();
+    if (ok_) TraiterTableUnions();
+    if (ok_) TraiterDicoLieux();
+    if (ok_) TraiterTableEvenements();
+    if (ok_) TraiterTableLiens();
+    if (ok_) TraiterTableDocuments();
+    if (ok_) TraiterTableLiensDocuments();
+    if (ok_) TraiterLiensSources();
+    if (ok_) TraiterTableMedias();
+    if (ok_) TraiterTableLiensMedias();
+    if (ok_) TraiterTableIndividusMemorises();
+    if (ok_) TraiterDicoTaches();
+    if (ok_) SupprimeLesNotesNonUtilisees();
+    if (ok_) TraiterTableNotes();
+    if (ok_) TraiterTableNotesRecherche();
+  } catch (const std::exception& e) {
+    ok_ = false;
+    raison_ = ReasonOf(e);
+    AddStringLog(raison_);
+  }
+}
+
 bool TVG5Controleur::Run(TGDatabase& db, bool enregistrer) {
   db_ = &db;
   ouvert_ = true;
@@ -389,30 +423,21 @@ bool TVG5Controleur::Run(TGDatabase& db, bool enregistrer) {
   Status("Localisation2011._etapDeux");
   prochainCode_ = db.Header.GetLastCodeID() + 1;
 
-  try {
-    if (ok_) TraiterDicoNoms();
-    if (ok_) TraiterTableIndividus();
-    if (ok_) TraiterLiensSources();
-    if (ok_) TraiterLiensPrenoms();
-    if (ok_) TraiterLiensProfessions();
-    if (ok_) TraiterDicoAdresses();
-    if (ok_) TraiterTableUnions();
-    if (ok_) TraiterDicoLieux();
-    if (ok_) TraiterTableEvenements();
-    if (ok_) TraiterTableLiens();
-    if (ok_) TraiterTableDocuments();
-    if (ok_) TraiterTableLiensDocuments();
-    if (ok_) TraiterTableMedias();
-    if (ok_) TraiterTableLiensMedias();
-    if (ok_) TraiterTableIndividusMemorises();
-    if (ok_) TraiterDicoTaches();
-    if (ok_) SupprimeLesNotesNonUtilisees();
-    if (ok_) TraiterTableNotes();
-    if (ok_) TraiterTableNotesRecherche();
-  } catch (const std::exception& e) {
-    ok_ = false;
-    raison_ = ReasonOf(e);
-    AddStringLog(raison_);
+  // One repair is enough, and a check after it finds nothing. The steps
+  // run in the order of the references (a surname before the persons who
+  // bear it, persons before unions, unions before events, the source index
+  // after the events, documents and citations it names), and the persons
+  // whose parent a step removes are cleared by that step. A removed
+  // surname, address, union or place may still be named by a record walked
+  // before it went (an address's union, a place attached to a place read
+  // earlier): while a run removes one, the steps run again. A sound file,
+  // or one whose repairs remove none of these, takes one run: a second one
+  // would double the check of every damaged file.
+  for (int passe = 1; ok_; ++passe) {
+    const std::uint32_t avant = suppressions_;
+    if (passe > 1) CalculeNbElements();
+    Etapes();
+    if (suppressions_ == avant || passe == kPassesMax) break;
   }
   if (ok_ && enregistrer && (compteur_ != 0 || verificationDemandee_ || !perdues_.empty())) {
     if (!perdues_.empty() && !AccepterPerte) {
@@ -579,6 +604,29 @@ void TVG5Controleur::TraiterTableIndividus() {
   }
   t.individus->LXArray::DeleteDatas(illisibles);
   illisibles_.clear();
+  // The children of a person just removed were walked with a parent that
+  // was still in the store: their parent goes now.
+  if (!illisibles.empty()) {
+    const std::unordered_set<CodeID> partis(illisibles.begin(), illisibles.end());
+    for (TGTableIndividus::IndexFields& f : fields) {
+      const bool pere = f.pere != 0 && partis.count(f.pere) != 0;
+      const bool mere = f.mere != 0 && partis.count(f.mere) != 0;
+      if (!pere && !mere) continue;
+      TGIndividu indi;
+      if (!Lire(indi, t.individus, f.code)) continue;
+      if (pere) {
+        indi.SetCodePere(0);
+        f.pere = 0;
+        Modif(f.code, "father-invalid-cleared", "Cvg5controleur._Modif2", TexteIndividu(f.code, indi));
+      }
+      if (mere) {
+        indi.SetCodeMere(0);
+        f.mere = 0;
+        Modif(f.code, "mother-invalid-cleared", "Cvg5controleur._Modif3", TexteIndividu(f.code, indi));
+      }
+      t.individus->EcritData(&indi);
+    }
+  }
   t.individus->SetBatchModeTo(batch);
   if (compteur_ != 0) t.individus->Reindex(std::move(fields));
 }

@@ -169,6 +169,8 @@ class TVG5Controleur {
   };
   void Reset();
   bool Run(TGDatabase& db, bool enregistrer);
+  // Every step once, in the order of the references.
+  void Etapes();
   void Status(const char* key);
   // Logs one change (invariant 1): the resource `key` with %s replaced by
   // `text`.
@@ -190,6 +192,11 @@ class TVG5Controleur {
   std::unique_ptr<TGDatabaseSosa> owned_;
   bool ok_ = true;
   std::uint32_t compteur_ = 0;
+  // Changes that removed a record, over the run.
+  std::uint32_t suppressions_ = 0;
+  // The steps run at most this many times: each run after the first only
+  // clears what the one before it removed.
+  static constexpr int kPassesMax = 8;
   CodeID prochainCode_ = 0;
   CodeID anonyme_ = 0;
   std::vector<Illisible> illisibles_;

@@ -175,6 +175,13 @@ CodeID NewChild(TGDatabase& db, const char* prenom, CodeID pere, CodeID mere, Co
   return i.GetCodeID();
 }
 
+// Replaces a stored record by its code and five bytes: shorter than any
+// record's base fields.
+void Undecodable(LXArray& store, CodeID code) {
+  unsigned char bytes[9] = {static_cast<unsigned char>(code), static_cast<unsigned char>(code >> 8), 0, 0, 1, 2, 3, 4, 5};
+  store.LXArray::EcritData(code, bytes, sizeof bytes);
+}
+
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       {"FatherNotAnIndividual",
@@ -438,7 +445,7 @@ const std::vector<Case>& Cases() {
          db.Tables().DocumentLiens()->EcritData(&l);
          return l.GetCodeID();
        },
-       {"source-index-entry-removed", "document-link-deleted"},
+       {"document-link-deleted"},  // its index entry goes with it
        [](CodeID made) {
          return Keys({"-" + K("TG5LinkDoc", made), "-" + Item("TBDoc-IdxDoc", {kBirthG4, kNobody, made}, 12)});
        },
@@ -590,6 +597,103 @@ const std::vector<Case>& Cases() {
        {"unreadable-deleted"},
        [](CodeID made) { return Keys({"-" + K("TGTableIndividus", made)}); },
        [](TGDatabase& db, CodeID made) { EXPECT_FALSE(db.EstIndividu(made)); }},
+      // Cascades: what a removed record leaves behind is cleared by the same
+      // repair, including what the steps walked before it went.
+      {"IndividualThatCannotBeDecodedWithChildrenASpouseAndEvents",
+       [](TGDatabase& db) {
+         Undecodable(*db.Tables().individus, kG2);
+         return kG2;
+       },
+       // His children come after him in the store, and are walked before
+       // he goes: the same step clears their father.
+       {"unreadable-deleted", "father-invalid-cleared", "father-invalid-cleared", "profession-link-removed",
+        "profession-link-removed", "address-link-removed", "husband-invalid-cleared", "event-owner-given",
+        "task-link-removed"},
+       [](CodeID) {
+         return Keys({"-AdresseLiens[1800000009000000]", "-TBLiensProfessions[090000001b000000]",
+                      "-TBLiensProfessions[1b00000009000000]", "-TGTableIndividus/9", "-TacheIndividus[1900000009000000]",
+                      "~TGTableEvenements/15", "~TGTableIndividus/12", "~TGTableIndividus/13", "~TGTableUnion/11"});
+       },
+       [](TGDatabase& db, CodeID) {
+         for (const CodeID child : {kG3, kG3s}) {
+           TGIndividu i;
+           ASSERT_TRUE(i.LitDans(child, db.Tables().individus));
+           EXPECT_EQ(i.GetCodePere(), 0u) << child;
+           EXPECT_EQ(i.GetCodeMere(), kG2w) << child;
+         }
+         TGUnion u;
+         ASSERT_TRUE(u.LitDans(kUnionG2, db.Tables().unions));
+         EXPECT_EQ(u.GetEpoux(), 0u);
+         EXPECT_EQ(u.GetEpouse(), kG2w);
+       }},
+      {"UnionThatCannotBeDecodedWithChildren",
+       [](TGDatabase& db) {
+         Undecodable(*db.Tables().unions, kUnionG2);
+         return kUnionG2;
+       },
+       // The children's parents get a union of their own again.
+       {"parents-union-created", "unreadable-deleted"},
+       [](CodeID) { return Keys({"+TGTableUnion/new", "-TGTableUnion/11"}); },
+       [](TGDatabase& db, CodeID) {
+         EXPECT_NE(db.Tables().unions->UnionCouple(kG2, kG2w), 0u);
+         EXPECT_FALSE(db.EstUnion(kUnionG2));
+       }},
+      {"PlaceThatCannotBeDecodedNamedByEvents",
+       [](TGDatabase& db) {
+         Undecodable(*db.Tables().dicoLieux, kLyon);
+         return kLyon;
+       },
+       {"unreadable-deleted", "place-invalid-cleared", "place-invalid-cleared"},
+       [](CodeID) { return Keys({"-TGTableDicoLieux/4", "~TGTableEvenements/15", "~TGTableEvenements/17"}); },
+       [](TGDatabase& db, CodeID) {
+         for (const CodeID event : {kBirthG2, kBirthG4}) {
+           TGEvenement e;
+           ASSERT_TRUE(e.LitDans(event, db.Tables().evenements));
+           EXPECT_EQ(e.GetDicoLieu(), 0u) << event;
+         }
+       }},
+      {"AddressThatCannotBeDecodedNamedByAPerson",
+       [](TGDatabase& db) {
+         TGIndividu i;
+         EXPECT_TRUE(i.LitDans(kG2, db.Tables().individus));
+         i.SetCodeAdresse(kAdresse);
+         db.Tables().individus->EcritData(&i);
+         Undecodable(*db.Tables().dicoAdresses, kAdresse);
+         return kAdresse;
+       },
+       // The person was walked before the address went: the second run of
+       // the steps clears it.
+       {"unreadable-deleted", "task-link-removed", "address-invalid-cleared"},
+       [](CodeID) {
+         return Keys({"-AdresseLiens[1800000009000000]", "-TGTableDicoAdresses/24", "-TacheAdresses[1900000018000000]",
+                      "~TGTableIndividus/9"});
+       },
+       [](TGDatabase& db, CodeID) {
+         TGIndividu i;
+         ASSERT_TRUE(i.LitDans(kG2, db.Tables().individus));
+         EXPECT_EQ(i.GetCodeAdresse(), 0u);
+       }},
+      {"PlaceThatCannotBeDecodedWithAPlaceAttachedToIt",
+       [](TGDatabase& db) {
+         TGLieu lieu;
+         lieu.SetCodeID(db.GetNextID());
+         lieu.SetText(1, "Villeurbanne");
+         lieu.SetRattachement(kLyon);
+         db.Tables().dicoLieux->EcritData(&lieu);
+         Undecodable(*db.Tables().dicoLieux, kLyon);
+         return kLyon;
+       },
+       // Villeurbanne (code 31) comes after Lyon in the store, and is
+       // walked before Lyon goes.
+       {"unreadable-deleted", "place-invalid-cleared", "place-invalid-cleared", "parent-place-cleared"},
+       [](CodeID) {
+         return Keys({"-TGTableDicoLieux/4", "~TGTableDicoLieux/31", "~TGTableEvenements/15", "~TGTableEvenements/17"});
+       },
+       [](TGDatabase& db, CodeID) {
+         TGLieu lieu;
+         ASSERT_TRUE(lieu.LitDans(31, db.Tables().dicoLieux));
+         EXPECT_EQ(lieu.GetRattachement(), 0u);
+       }},
       {"EventThatCannotBeDecoded",
        [](TGDatabase& db) {
          // Its code, then a text without its NUL where the base fields go on.
