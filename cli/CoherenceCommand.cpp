@@ -123,12 +123,6 @@ bool Apply(const std::string& assignment, P& prefs, std::string& why) {
   return true;
 }
 
-// First names and surname; empty when the surname cannot be read.
-std::string NameOf(TGDatabase& db, const TGIndividu& individu) {
-  TGNom nom;
-  const bool lu = individu.GetCodeNom() != 0 && nom.LitDans(individu.GetCodeNom(), db.Tables().dicoNoms);
-  return AnsiToUtf8(TFullIndividu::TexteIndividu(individu, lu ? &nom : nullptr));
-}
 
 const char* StateName(int state) {
   switch (state) {
@@ -173,7 +167,7 @@ int RunAccept(const Options& o) {
       db->FichierModifie = true;
       ++changed;
     }
-    std::printf("%u\t%s\t%s\n", code, NameOf(*db, individu).c_str(), already ? "already accepted" : "accepted");
+    std::printf("%u\t%s\t%s\n", code, NameOfPerson(*db, individu).Display().c_str(), already ? "already accepted" : "accepted");
   }
   if (o.dryRun) {
     std::printf("dry run: %d person(s) would be marked, nothing written\n", changed);
@@ -246,7 +240,7 @@ int RunCheck(const Options& o) {
     ++examined;
     findings += static_cast<int>(found.size());
     if (!found.empty()) ++withFindings;
-    const std::string name = NameOf(*db, individu);
+    const std::string name = NameOfPerson(*db, individu).Display();
     if (o.json) {
       nlohmann::ordered_json person;
       person["code"] = code;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "computations/TFullIndividu.h"
 #include "computations/TGDatabaseSosa.h"
 #include "database/FileFormat.h"
 #include "platform/Encoding.h"
@@ -20,6 +21,7 @@
 #include "records/TGLieu.h"
 #include "records/TGNom.h"
 #include "records/TGUnion.h"
+#include "tables/TGTableDicoNoms.h"
 
 namespace genvora::cli {
 
@@ -314,6 +316,41 @@ nlohmann::json RecordsByTable(const TGDatabase& db) {
     out[j["table"].get<std::string>()].push_back(copy);
   });
   return out;
+}
+
+std::string PersonName::Display() const {
+  if (firstNames.empty() || surname.empty()) return firstNames + surname;
+  return firstNames + " " + surname;
+}
+
+PersonName NameOfPerson(TGDatabase& db, const TGIndividu& individu) {
+  PersonName name;
+  name.firstNames = AnsiToUtf8(individu.GetChar(5));
+  const CodeID code = individu.GetCodeNom();
+  if (code == 0) return name;
+  // Through the dictionary's splitter: the particle, then the rest.
+  TGNom nom(db.Tables().dicoNoms->GetSplitter());
+  if (nom.LitDans(code, db.Tables().dicoNoms))
+    name.surname = AnsiToUtf8(TFullIndividu::NomAffiche(nom));
+  else
+    name.damage = "individual " + std::to_string(individu.GetCodeID()) + ": its surname " + std::to_string(code) +
+                  " cannot be read";
+  return name;
+}
+
+PersonName NameOfPerson(TGDatabase& db, CodeID code) {
+  TGIndividu individu;
+  if (!db.EstIndividu(code)) {
+    PersonName name;
+    name.damage = "individual " + std::to_string(code) + ": no such individual";
+    return name;
+  }
+  if (!individu.LitDans(code, db.Tables().individus)) {
+    PersonName name;
+    name.damage = "individual " + std::to_string(code) + ": " + individu.LastDamage();
+    return name;
+  }
+  return NameOfPerson(db, individu);
 }
 
 }  // namespace genvora::cli

@@ -12,6 +12,7 @@
 
 #include "computations/TGDatabaseSosa.h"
 #include "database/TGDatabase.h"
+#include "records/TGIndividu.h"
 #include "cli/ToolText.h"
 #include "platform/Host.h"
 
@@ -70,6 +71,21 @@ std::string NotAnIndividual(const TGDatabase& db, CodeID code);
 // Opens `path` read-only for a command about the person `code`; null, with
 // the failure or the refusal of the code printed, when it cannot serve.
 std::unique_ptr<TGDatabaseSosa> OpenPersonForReading(const std::string& path, CodeID code);
+
+// A person's name as every command shows it: the first names, and the
+// surname as the engine shows it, its particle included ("de la
+// Fontaine"). A person without a surname (code 0) has first names only.
+struct PersonName {
+  std::string firstNames;  // UTF-8
+  std::string surname;     // UTF-8
+  // Neither the record nor its surname could be read: the reason, an
+  // engine text, else empty.
+  std::string damage;
+  // "François de la Fontaine".
+  std::string Display() const;
+};
+PersonName NameOfPerson(TGDatabase& db, const TGIndividu& individu);
+PersonName NameOfPerson(TGDatabase& db, CodeID code);
 
 // Saved name of every array the database holds (tables, dictionaries, link
 // tables, order lists, index arrays) to its item count.

@@ -45,16 +45,9 @@ int RunDescendantsNumbering(const KinshipListOptions& o) {
                      {"implex", record.GetMultiple()}});
       continue;
     }
-    std::string prenoms, nom;
-    TGIndividu individu;
-    if (individu.LitDans(code, db->Tables().individus)) {
-      prenoms = AnsiToUtf8(individu.GetChar(5));
-      TGNom surname;
-      if (individu.GetCodeNom() != 0 && surname.LitDans(individu.GetCodeNom(), db->Tables().dicoNoms))
-        nom = AnsiToUtf8(surname.GetNom());
-    }
-    std::printf("%s\t%d\t%u\t%s\t%s\t%s\n", number.c_str(), record.GetGeneration(), code, prenoms.c_str(), nom.c_str(),
-                record.GetMultiple() ? "*" : "");
+    const PersonName name = NameOfPerson(*db, code);
+    std::printf("%s\t%d\t%u\t%s\t%s\t%s\n", number.c_str(), record.GetGeneration(), code, name.firstNames.c_str(),
+                name.surname.c_str(), record.GetMultiple() ? "*" : "");
   }
   if (o.json) std::printf("%s\n", out.dump(2).c_str());
   return kExitOk;

@@ -25,15 +25,8 @@ namespace genvora::cli {
 namespace {
 
 void PrintPerson(TGDatabase& db, CodeID code) {
-  std::string prenoms, nom;
-  TGIndividu individu;
-  if (individu.LitDans(code, db.Tables().individus)) {
-    prenoms = AnsiToUtf8(individu.GetChar(5));
-    TGNom surname;
-    if (individu.GetCodeNom() != 0 && surname.LitDans(individu.GetCodeNom(), db.Tables().dicoNoms))
-      nom = AnsiToUtf8(surname.GetNom());
-  }
-  std::printf("%u\t%s\t%s\n", code, prenoms.c_str(), nom.c_str());
+  const PersonName name = NameOfPerson(db, code);
+  std::printf("%u\t%s\t%s\n", code, name.firstNames.c_str(), name.surname.c_str());
 }
 
 }  // namespace

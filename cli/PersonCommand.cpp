@@ -67,21 +67,9 @@ class Report {
   const std::string& Name(CodeID code) {
     auto found = names_.find(code);
     if (found != names_.end()) return found->second;
-    std::string name;
-    TGIndividu individu;
-    if (!db_.EstIndividu(code)) {
-      Damage("individual " + std::to_string(code) + ": no such individual");
-    } else if (!individu.LitDans(code, db_.Tables().individus)) {
-      Damage("individual " + std::to_string(code) + ": " + individu.LastDamage());
-    } else {
-      TGNom nom(db_.Tables().dicoNoms->GetSplitter());
-      const bool lu = nom.LitDans(individu.GetCodeNom(), db_.Tables().dicoNoms);
-      if (!lu)
-        Damage("individual " + std::to_string(code) + ": its surname " + std::to_string(individu.GetCodeNom()) +
-               " cannot be read");
-      name = AnsiToUtf8(TFullIndividu::TexteIndividu(individu, lu ? &nom : nullptr));
-    }
-    return names_.emplace(code, std::move(name)).first->second;
+    const PersonName name = NameOfPerson(db_, code);
+    if (!name.damage.empty()) Damage(name.damage);
+    return names_.emplace(code, name.Display()).first->second;
   }
 
   EventLine Event(CodeID code) {

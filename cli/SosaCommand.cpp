@@ -39,21 +39,6 @@ struct Options {
   bool save = false;
 };
 
-struct Names {
-  std::string prenoms;
-  std::string nom;
-};
-
-Names NamesOf(TGDatabase& db, CodeID code) {
-  Names names;
-  TGIndividu individu;
-  if (!individu.LitDans(code, db.Tables().individus)) return names;
-  names.prenoms = AnsiToUtf8(individu.GetChar(5));
-  TGNom nom;
-  if (individu.GetCodeNom() != 0 && nom.LitDans(individu.GetCodeNom(), db.Tables().dicoNoms))
-    names.nom = AnsiToUtf8(nom.GetNom());
-  return names;
-}
 
 int Run(const Options& o) {
   std::string reason;
@@ -96,7 +81,7 @@ int Run(const Options& o) {
   std::stable_sort(records.begin(), records.end(), [](const TV5Sosa& a, const TV5Sosa& b) { return a.Compare(b) < 0; });
 
   nlohmann::json out = nlohmann::json::array();
-  std::map<CodeID, Names> names;
+  std::map<CodeID, PersonName> names;
   for (const TV5Sosa& n : records) {
     const CodeID code = n.GetCodeID();
     const std::uint32_t occurrences = action == kSosaMonoEtoile ? n.GetOccurrences() : counts[code];
@@ -107,9 +92,9 @@ int Run(const Options& o) {
                      {"occurrences", occurrences}});
     } else {
       auto found = names.find(code);
-      if (found == names.end()) found = names.emplace(code, NamesOf(db, code)).first;
-      std::printf("%s\t%u\t%u\t%s\t%s\n", n.GetText().c_str(), n.GetGeneration(), code, found->second.prenoms.c_str(),
-                  found->second.nom.c_str());
+      if (found == names.end()) found = names.emplace(code, NameOfPerson(db, code)).first;
+      std::printf("%s\t%u\t%u\t%s\t%s\n", n.GetText().c_str(), n.GetGeneration(), code, found->second.firstNames.c_str(),
+                  found->second.surname.c_str());
     }
   }
   if (o.json) std::printf("%s\n", out.dump(2).c_str());

@@ -121,8 +121,11 @@ void TFullIndividu::SetCodeID(CodeID code) {
     SomethingGoesWrong(what + ": " + reason);
     return;
   }
+  // Surname 0 is "none": the person has first names only.
   const CodeID surname = individu_->GetCodeNom();
-  if (!nom_->LitDans(surname, filer_->Tables().dicoNoms)) {
+  if (surname == 0) {
+    nom_->zeroMemory();
+  } else if (!nom_->LitDans(surname, filer_->Tables().dicoNoms)) {
     const AnsiString reason =
         nom_->LastDamage().empty() ? AnsiString("no such surname") : AnsiString(nom_->LastDamage());
     individu_->zeroMemory();

@@ -117,7 +117,7 @@ std::string GedcomDateTime(const TGDate& date) {
   const int hour = date.GetHour(false), minute = date.GetMinute(false);
   // No time is stored as 0:00; -1 is a time that was refused.
   if (date.EstVide() || (hour <= 0 && minute <= 0) || hour > 24 || minute > 59) return {};
-  char text[8];
+  char text[32];
   std::snprintf(text, sizeof text, "%02d:%02d", hour, minute < 0 ? 0 : minute);
   return text;
 }
