@@ -1,6 +1,9 @@
 #include "computations/TFullIndividu.h"
 
+#include <array>
+#include <cmath>
 #include <ctime>
+#include <span>
 #include <string>
 #include <unordered_set>
 
@@ -144,6 +147,69 @@ AnsiString TFullIndividu::TexteIndividu(const TGIndividu& individu, const TGNom*
   const AnsiString surname = nom != nullptr ? NomAffiche(*nom) : AnsiString();
   if (!text.empty() && !surname.empty()) text += ' ';
   return text + surname;
+}
+
+void TFullIndividu::OrdonneParDate(TGDatabase& db, LArray* list) {
+  if (list == nullptr || list->GetCount() < 2) return;
+  // The full record's order (OrdonneTable) reads each event of each entry
+  // three times: here each is read once. An entry's arrival (a union's
+  // start) is the first event of the first kind in the list that is dated,
+  // else placed, else present; in OrdonneTable "first" is in the entry's
+  // order of events, which matters only when a kind is there twice: such
+  // a list takes OrdonneTable itself.
+  const std::vector<CodeID> codes = ItemsOf(*list);
+  const bool individus = db.EstIndividu(codes.front());
+  if (!individus && !db.EstUnion(codes.front())) return;
+  static constexpr std::uint32_t kArrivee[] = {kFullNaissance, kFullBapteme};
+  static constexpr std::uint32_t kDebut[] = {kFullMariage, kFullReligieux, kFullPacs, kFullContrat};
+  const std::span<const std::uint32_t> types = individus ? std::span<const std::uint32_t>(kArrivee)
+                                                         : std::span<const std::uint32_t>(kDebut);
+  struct Trouve {
+    bool present = false, date = false, lieu = false;
+    std::int64_t cle = 0;
+  };
+  std::vector<std::pair<std::int64_t, CodeID>> pairs;
+  pairs.reserve(codes.size());
+  std::vector<CodeID> events;
+  TGEvenement record;
+  for (const CodeID code : codes) {
+    std::array<Trouve, 4> found{};
+    events.clear();
+    db.Tables().evenements->LesEvenementsDe(code, events);
+    for (const CodeID event : events) {
+      if (!record.LitDans(event, db.Tables().evenements)) continue;
+      const auto type = static_cast<std::uint32_t>(record.GetType());
+      for (std::size_t k = 0; k < types.size(); ++k) {
+        if (types[k] != type) continue;
+        if (found[k].present) {
+          // A kind twice: which one comes first is the full record's to say.
+          TFullIndividu full;
+          full.SetFiler(&db);
+          full.OrdonneTable(list);
+          return;
+        }
+        found[k] = {true, !record.GetDate()->EstVide(), record.GetDicoLieu() != 0,
+                    static_cast<std::int64_t>(std::trunc(record.GetDate()->GetDateTriDouble(false)))};
+      }
+    }
+    std::int64_t cle = 0;
+    bool chosen = false;
+    for (const auto wanted : {&Trouve::date, &Trouve::lieu, &Trouve::present}) {
+      for (std::size_t k = 0; k < types.size() && !chosen; ++k) {
+        if (!(found[k].*wanted)) continue;
+        cle = found[k].cle;
+        chosen = true;
+      }
+    }
+    pairs.emplace_back(cle, code);
+  }
+  std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+    if (a.first > 0 && b.first > 0) return a.first < b.first;
+    if (a.first > 0 || b.first > 0) return a.first > 0;
+    return a.second < b.second;
+  });
+  list->Flush();
+  for (const auto& [cle, code] : pairs) list->AddItem(&code, sizeof code);
 }
 
 AnsiString TFullIndividu::NomAffiche(const TGNom& nom) {

@@ -41,6 +41,10 @@ class TFullIndividu : public TFullWithEventAndChild {
   AnsiString GetText() const override;
   // A surname as shown: its particle ("de la", "d'") before the name.
   static AnsiString NomAffiche(const TGNom& nom);
+  // `list` (persons, or unions) in the order of time of a full record of
+  // `db`: by the date of each one's arrival (a union's start), the dated
+  // first, the undated after them by code.
+  static void OrdonneParDate(TGDatabase& db, LArray* list);
   // First names, then the surname as shown; `nom` null when the surname
   // cannot be read (the first names alone).
   static AnsiString TexteIndividu(const TGIndividu& individu, const TGNom* nom);

@@ -1,6 +1,7 @@
 // TGDatabaseParenteSource: table lookups behind the kinship services.
 #include "computations/TGDatabaseParenteSource.h"
 
+#include "computations/TFullIndividu.h"
 #include "database/TGDatabase.h"
 #include "records/TGIndividu.h"
 #include "records/TGLien.h"
@@ -37,6 +38,8 @@ bool TGDatabaseParenteSource::Partenaires(CodeID unionCode, CodeID& mari, CodeID
   femme = uni.GetEpouse();
   return true;
 }
+
+void TGDatabaseParenteSource::OrdonneParDate(LArray* list) const { TFullIndividu::OrdonneParDate(db_, list); }
 
 void TGDatabaseParenteSource::LesEvenementsDe(CodeID owner, std::vector<CodeID>& out) const {
   if (owner != 0) db_.Tables().evenements->LesEvenementsDe(owner, out);

@@ -42,6 +42,7 @@ class TGDatabaseParenteSource : public TGParenteSource {
   CodeID LienVers(CodeID link) const override;
   bool EstIndividu(CodeID code) const override;
   bool EstFeminin(CodeID person) const override;
+  void OrdonneParDate(LArray* list) const override;
 
  private:
   TGDatabase& db_;

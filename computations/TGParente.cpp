@@ -207,7 +207,10 @@ void TGParente::AjouterDescendance(CodeID code, LArray* list, int generations) {
   std::vector<Frame> stack;
   auto push = [&](CodeID person, int gens) {
     Frame frame{person, gens, {}, 0};
-    source_->LesEnfantsDe(person, 0, frame.children);
+    // In the order of the person's full record.
+    LArray children(4, nullptr, false);
+    LesEnfantsDeORDONNES(person, 0, &children);
+    frame.children = ItemsOf(children);
     stack.push_back(std::move(frame));
   };
   push(code, generations);
@@ -295,6 +298,9 @@ void TGParente::GetListeOrdonnee(LArray* list, bool enfants) const {
 
 void TGParente::GetListeOrdonneeUnion(CodeID person, LArray* unions) const {
   if (unions == nullptr) return;
+  // A full record's unions: by their start, then the user's order of the
+  // spouses.
+  source_->OrdonneParDate(unions);
   LArray spouses(4, nullptr, false);
   std::multimap<CodeID, CodeID> unionOfSpouse;
   std::vector<CodeID> unspoused;
@@ -320,6 +326,8 @@ void TGParente::LesEnfantsDeORDONNES(CodeID pere, CodeID mere, LArray* list) con
   std::vector<CodeID> children;
   source_->LesEnfantsDe(pere, mere, children);
   for (CodeID child : children) list->AddItem(&child, sizeof child);
+  // A full record's children: by their arrival, then the user's order.
+  source_->OrdonneParDate(list);
   GetListeOrdonnee(list, true);
 }
 

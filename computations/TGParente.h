@@ -51,6 +51,11 @@ class TGParenteSource {
   // The person is recorded as a woman; false for a man, an unknown sex or a
   // code that names no individual.
   virtual bool EstFeminin(CodeID person) const = 0;
+  // Puts persons (or unions) in the order of time a full record gives them:
+  // by the date of each one's arrival (a union's start), the dated first,
+  // the undated after them by code. A source without dates leaves the list
+  // as it is.
+  virtual void OrdonneParDate(LArray* list) const { (void)list; }
 };
 
 // The collector of DescendanceDe: called with each person the walk reaches

@@ -211,6 +211,8 @@ void RecordWalk::ChildrenOf(CodeID pere, CodeID mere, std::vector<CodeID>& order
     // partner are not siblings of the same parents.
     if (source.Parents(sibling, p, m) && p == pere && m == mere) siblings.AddItem(&sibling, 4);
   }
+  // The order of the parents' full records: by arrival, then the user's.
+  source.OrdonneParDate(&siblings);
   parente_->Parente().GetListeOrdonnee(&siblings, true);
   for (int i = 1; i <= static_cast<int>(siblings.GetCount()); ++i) {
     CodeID code = 0;
