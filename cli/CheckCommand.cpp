@@ -91,7 +91,7 @@ int Check(const CheckOptions& o) {
     return kExitFailure;
   }
   if (GetGenvoraFileFormat(o.file) == kFileFormatSqlite) {
-    PrintFailure(o.file, kSqliteRefusal);
+    PrintFailure(o.file, SqliteRefusal());
     return kExitFailure;
   }
   ToolHost host;

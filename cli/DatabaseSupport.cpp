@@ -13,6 +13,7 @@
 #include "database/FileFormat.h"
 #include "platform/Encoding.h"
 #include "platform/Exception.h"
+#include "platform/Resources.h"
 #include "records/TGEvenement.h"
 #include "records/TGIndividu.h"
 #include "records/TGMedia.h"
@@ -25,17 +26,31 @@
 
 namespace genvora::cli {
 
+std::string ToolMessage(std::string_view key, std::initializer_list<std::string> values) {
+  std::string text = LoadResString(key);
+  std::size_t from = 0;
+  for (const std::string& value : values) {
+    const std::size_t at = text.find("%s", from);
+    if (at == std::string::npos) break;
+    text.replace(at, 2, value);
+    from = at + value.size();
+  }
+  return text;
+}
+
+std::string SqliteRefusal() { return ToolMessage("Tool.SqliteRefused"); }
+
 bool IsFileToRead(const std::string& path, std::string& reason) {
   std::error_code ec;
   if (std::filesystem::is_regular_file(path, ec)) return true;
-  reason = std::filesystem::exists(path, ec) ? "not a regular file" : "no such file";
+  reason = ToolMessage(std::filesystem::exists(path, ec) ? "Tool.NotARegularFile" : "Tool.NoSuchFile");
   return false;
 }
 
 std::unique_ptr<TGDatabaseSosa> OpenDatabase(const std::string& path, const OpenOptions& options, std::string& reason) {
   if (!IsFileToRead(path, reason)) return nullptr;
   if (GetGenvoraFileFormat(path) == kFileFormatSqlite) {
-    reason = kSqliteRefusal;
+    reason = SqliteRefusal();
     return nullptr;
   }
   ToolHost host;
@@ -45,7 +60,7 @@ std::unique_ptr<TGDatabaseSosa> OpenDatabase(const std::string& path, const Open
   db->AssigneNomDeFichier(path);
   try {
     if (!db->FichierOuvrir()) {
-      reason = db->LastReason().empty() ? "the file cannot be opened" : db->LastReason();
+      reason = db->LastReason().empty() ? ToolMessage("Tool.CannotOpen") : db->LastReason();
       return nullptr;
     }
   } catch (const std::exception& e) {
@@ -77,20 +92,20 @@ std::unique_ptr<TGDatabaseSosa> OpenPersonForReading(const std::string& path, Co
 
 int SaveInPlace(TGDatabase& db, const std::string& path) {
   if (db.FichierEnregistrer(true)) return kExitOk;
-  PrintFailure(path, "not saved: " +
-                         (db.LastReason().empty() ? std::string("the file cannot be written") : db.LastReason()));
+  PrintFailure(path, ToolMessage("Tool.NotSaved", {db.LastReason().empty() ? ToolMessage("Tool.CannotWrite")
+                                                                            : std::string(db.LastReason())}));
   return kExitFailure;
 }
 
 std::string NotAnIndividual(const TGDatabase& db, CodeID code) {
-  const char* kind = db.EstUnion(code)      ? "a union"
-                     : db.EstEvenement(code) ? "an event"
-                     : db.EstMedia(code)     ? "a medium"
-                     : db.EstDicoNom(code)   ? "a surname"
-                     : db.EstLieu(code)      ? "a place"
+  const char* kind = db.EstUnion(code)      ? "Tool.AUnion"
+                     : db.EstEvenement(code) ? "Tool.AnEvent"
+                     : db.EstMedia(code)     ? "Tool.AMedium"
+                     : db.EstDicoNom(code)   ? "Tool.ASurname"
+                     : db.EstLieu(code)      ? "Tool.APlace"
                                              : nullptr;
-  if (kind == nullptr) return "no record with code " + std::to_string(code);
-  return "code " + std::to_string(code) + " is " + kind + ", not an individual";
+  if (kind == nullptr) return ToolMessage("Tool.NoRecord", {std::to_string(code)});
+  return ToolMessage("Tool.NotAnIndividual", {std::to_string(code), ToolMessage(kind)});
 }
 
 nlohmann::json TablesJson(const TGDatabase& db) {

@@ -6,8 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "computations/TGDatabaseSosa.h"
@@ -39,8 +41,12 @@ class ToolHost : public StderrHost {
 // that can be read (absent, a folder...).
 bool IsFileToRead(const std::string& path, std::string& reason);
 
+// A message of the tool in the language in force (an engine text), each
+// "%s" of the resource `key` replaced by the next of `values`.
+std::string ToolMessage(std::string_view key, std::initializer_list<std::string> values = {});
+
 // Why a file of the newer, SQLite-based format is refused.
-inline constexpr const char* kSqliteRefusal = "an SQLite-based database is not read by this tool";
+std::string SqliteRefusal();
 
 struct OpenOptions {
   bool forced = false;     // the forced open: damaged parts are dropped, not refused

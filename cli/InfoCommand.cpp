@@ -79,7 +79,7 @@ int ShowHeader(const std::string& path, bool json) {
     return kExitFailure;
   }
   if (GetGenvoraFileFormat(path) == kFileFormatSqlite) {
-    PrintFailure(path, kSqliteRefusal);
+    PrintFailure(path, SqliteRefusal());
     return kExitFailure;
   }
   TGHeader header;

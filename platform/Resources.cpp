@@ -37,6 +37,7 @@ const ResourceEntry kEntries[] = {
 #include "platform/strings/Locconvert.inc"
 #include "platform/strings/Cvalidcontrolcheck.inc"
 #include "platform/strings/Charts.inc"
+#include "platform/strings/Tool.inc"
 };
 #undef RES
 

@@ -64,5 +64,29 @@ TEST(PersonNameTest, EveryCommandGivesTheSameNameWithItsParticle) {
   EXPECT_NE(descendants.out.find(std::to_string(nameless) + "\tPierre\t\n"), std::string::npos) << descendants.out;
 }
 
+// The tool's refusals are in the language in force.
+TEST(ToolMessagesTest, RefusalsOfFilesAndCodesAreInTheLanguageInForce) {
+  testing::DatabaseSandbox box;
+  CodeID nameless = 0;
+  const std::string path = WriteFamily(box.Path("family.genvora"), nameless);
+  const struct {
+    std::string args, french, english;
+  } cases[] = {
+      {"person " + path + " 999", ": aucun enregistrement de code 999\n", ": no record with code 999\n"},
+      {"person " + path + " 11", ": le code 11 n'est pas un individu : c'est une union\n",
+       ": code 11 is a union, not an individual\n"},
+      {"person " + box.Path("absent.genvora") + " 9", ": fichier introuvable\n", ": no such file\n"},
+      {"sosa " + box.Dir() + " 9", ": ce n'est pas un fichier ordinaire\n", ": not a regular file\n"},
+  };
+  const std::string env = "GENVORA_CONFIG_DIR=" + box.Path("config");
+  for (const auto& c : cases) {
+    const ToolRun french = RunTool(c.args, env + " LANG=fr_FR.UTF-8");
+    EXPECT_EQ(french.status, 1) << c.args;
+    EXPECT_TRUE(french.err.ends_with(c.french)) << c.args << ": " << french.err;
+    const ToolRun english = RunTool(c.args, env + " LANG=C");
+    EXPECT_TRUE(english.err.ends_with(c.english)) << c.args << ": " << english.err;
+  }
+}
+
 }  // namespace
 }  // namespace genvora
