@@ -1,5 +1,6 @@
 #include "computations/TFullIndividu.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <ctime>
@@ -15,6 +16,9 @@
 #include "records/TGIndividu.h"
 #include "records/TGNom.h"
 #include "records/TGUnion.h"
+#include "tables/TGTableLiens.h"
+#include "tables/TGTableEvenements.h"
+#include "tables/IndexSupport.h"
 #include "tables/TG5QuickList.h"
 #include "tables/TGTableDicoNoms.h"
 #include "tables/TGTableIndividus.h"
@@ -170,14 +174,36 @@ void TFullIndividu::OrdonneParDate(TGDatabase& db, LArray* list) {
   };
   std::vector<std::pair<std::int64_t, CodeID>> pairs;
   pairs.reserve(codes.size());
-  std::vector<CodeID> events;
+  // An entry's events are its own (the owner index names their kinds, so
+  // only those of a kind asked are read) and the shared events it attends,
+  // as its full record lists them.
+  TGTableEvenements& table = *db.Tables().evenements;
+  const LArray& index = *table.GetIndex();
+  const int entries = static_cast<int>(index.GetCount());
+  std::vector<std::pair<CodeID, bool>> events;  // the code, and whether it is another's shared event
+  std::unordered_set<CodeID> listed;
+  LArray partages(4, nullptr, false);
   TGEvenement record;
   for (const CodeID code : codes) {
     std::array<Trouve, 4> found{};
     events.clear();
-    db.Tables().evenements->LesEvenementsDe(code, events);
-    for (const CodeID event : events) {
-      if (!record.LitDans(event, db.Tables().evenements)) continue;
+    listed.clear();
+    for (int i = LowerBoundFirstWord(index, code); i <= entries; ++i) {
+      const void* item = index.GetItemPtr(i);
+      if (ItemWord(item, 0) != code) break;
+      listed.insert(ItemWord(item, 3));
+      if (std::find(types.begin(), types.end(), ItemWord(item, 2)) != types.end())
+        events.emplace_back(ItemWord(item, 3), false);
+    }
+    partages.Flush();
+    db.Tables().liens->AjouteEvenementsPartages(code, &partages);
+    for (int i = 1; i <= static_cast<int>(partages.GetCount()); ++i) {
+      const CodeID shared = ItemWord(partages.GetItemPtr(i), 0);
+      if (listed.insert(shared).second) events.emplace_back(shared, true);
+    }
+    for (const auto& [event, shared] : events) {
+      record.zeroMemory();
+      if (!record.LitDans(event, &table) || (shared && !record.GetPartage())) continue;
       const auto type = static_cast<std::uint32_t>(record.GetType());
       for (std::size_t k = 0; k < types.size(); ++k) {
         if (types[k] != type) continue;
