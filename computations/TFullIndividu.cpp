@@ -153,30 +153,48 @@ AnsiString TFullIndividu::TexteIndividu(const TGIndividu& individu, const TGNom*
   return text + surname;
 }
 
+bool TFullIndividu::Arrivee::Ajoute(const TGEvenement& event) {
+  const auto type = static_cast<std::uint32_t>(event.GetType());
+  for (std::size_t k = 0; k < types_.size(); ++k) {
+    if (types_[k] != type) continue;
+    if (found_[k].present) return false;
+    found_[k] = {true, !event.GetDate()->EstVide(), event.GetDicoLieu() != 0,
+                 static_cast<std::int64_t>(std::trunc(event.GetDate()->GetDateTriDouble(false)))};
+  }
+  return true;
+}
+
+std::int64_t TFullIndividu::Arrivee::Cle() const {
+  for (const auto wanted : {&Trouve::date, &Trouve::lieu, &Trouve::present})
+    for (std::size_t k = 0; k < types_.size(); ++k)
+      if (found_[k].*wanted) return found_[k].cle;
+  return 0;
+}
+
+void TFullIndividu::TrieParCle(std::vector<std::pair<std::int64_t, CodeID>>& pairs) {
+  std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+    if (a.first > 0 && b.first > 0) return a.first < b.first;
+    if (a.first > 0 || b.first > 0) return a.first > 0;
+    return a.second < b.second;
+  });
+}
+
 void TFullIndividu::OrdonneParDate(TGDatabase& db, LArray* list) {
   if (list == nullptr || list->GetCount() < 2) return;
   // The full record's order (OrdonneTable) reads each event of each entry
-  // three times: here each is read once. An entry's arrival (a union's
-  // start) is the first event of the first kind in the list that is dated,
-  // else placed, else present; in OrdonneTable "first" is in the entry's
-  // order of events, which matters only when a kind is there twice: such
-  // a list takes OrdonneTable itself.
+  // three times: here only the events of the kinds asked are read, once.
+  // In OrdonneTable "first" of a kind is in the entry's order of events,
+  // which matters only when a kind is there twice: such a list takes
+  // OrdonneTable itself.
   const std::vector<CodeID> codes = ItemsOf(*list);
   const bool individus = db.EstIndividu(codes.front());
   if (!individus && !db.EstUnion(codes.front())) return;
-  static constexpr std::uint32_t kArrivee[] = {kFullNaissance, kFullBapteme};
-  static constexpr std::uint32_t kDebut[] = {kFullMariage, kFullReligieux, kFullPacs, kFullContrat};
-  const std::span<const std::uint32_t> types = individus ? std::span<const std::uint32_t>(kArrivee)
-                                                         : std::span<const std::uint32_t>(kDebut);
-  struct Trouve {
-    bool present = false, date = false, lieu = false;
-    std::int64_t cle = 0;
-  };
+  const std::span<const std::uint32_t> types =
+      individus ? std::span<const std::uint32_t>(Arrivee::kNaissance) : std::span<const std::uint32_t>(Arrivee::kUnion);
   std::vector<std::pair<std::int64_t, CodeID>> pairs;
   pairs.reserve(codes.size());
-  // An entry's events are its own (the owner index names their kinds, so
-  // only those of a kind asked are read) and the shared events it attends,
-  // as its full record lists them.
+  // An entry's events are its own (the owner index names their kinds) and
+  // the shared events it attends, as its full record lists them.
   TGTableEvenements& table = *db.Tables().evenements;
   const LArray& index = *table.GetIndex();
   const int entries = static_cast<int>(index.GetCount());
@@ -185,7 +203,7 @@ void TFullIndividu::OrdonneParDate(TGDatabase& db, LArray* list) {
   LArray partages(4, nullptr, false);
   TGEvenement record;
   for (const CodeID code : codes) {
-    std::array<Trouve, 4> found{};
+    Arrivee arrivee(types);
     events.clear();
     listed.clear();
     for (int i = LowerBoundFirstWord(index, code); i <= entries; ++i) {
@@ -204,36 +222,16 @@ void TFullIndividu::OrdonneParDate(TGDatabase& db, LArray* list) {
     for (const auto& [event, shared] : events) {
       record.zeroMemory();
       if (!record.LitDans(event, &table) || (shared && !record.GetPartage())) continue;
-      const auto type = static_cast<std::uint32_t>(record.GetType());
-      for (std::size_t k = 0; k < types.size(); ++k) {
-        if (types[k] != type) continue;
-        if (found[k].present) {
-          // A kind twice: which one comes first is the full record's to say.
-          TFullIndividu full;
-          full.SetFiler(&db);
-          full.OrdonneTable(list);
-          return;
-        }
-        found[k] = {true, !record.GetDate()->EstVide(), record.GetDicoLieu() != 0,
-                    static_cast<std::int64_t>(std::trunc(record.GetDate()->GetDateTriDouble(false)))};
-      }
+      if (arrivee.Ajoute(record)) continue;
+      // A kind twice: which one comes first is the full record's to say.
+      TFullIndividu full;
+      full.SetFiler(&db);
+      full.OrdonneTable(list);
+      return;
     }
-    std::int64_t cle = 0;
-    bool chosen = false;
-    for (const auto wanted : {&Trouve::date, &Trouve::lieu, &Trouve::present}) {
-      for (std::size_t k = 0; k < types.size() && !chosen; ++k) {
-        if (!(found[k].*wanted)) continue;
-        cle = found[k].cle;
-        chosen = true;
-      }
-    }
-    pairs.emplace_back(cle, code);
+    pairs.emplace_back(arrivee.Cle(), code);
   }
-  std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
-    if (a.first > 0 && b.first > 0) return a.first < b.first;
-    if (a.first > 0 || b.first > 0) return a.first > 0;
-    return a.second < b.second;
-  });
+  TrieParCle(pairs);
   list->Flush();
   for (const auto& [cle, code] : pairs) list->AddItem(&code, sizeof code);
 }

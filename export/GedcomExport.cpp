@@ -195,15 +195,22 @@ class Formatter {
   Formatter(RecordWalk& walk, const GedcomExportOptions& options, const Shared& shared)
       : walk_(walk), db_(walk.Database()), options_(options), shared_(shared) {}
 
-  // The lines made so far, the count of them and the owners of the notes
-  // they point at: the writer takes them.
+  // The lines made so far, the count of them, the owners of the notes
+  // they point at and the arrivals of the persons written (the sort key of
+  // each one's arrival, where its events say it alone): the writer takes
+  // them.
   std::string text;
   std::uint64_t lines = 0;
   std::vector<CodeID> notes;
+  std::vector<std::pair<CodeID, std::int64_t>> arrivals;
 
   // After the individuals' walk, whether a person is written is read from
-  // the persons written instead of decoding them.
-  void PersonsKnown(const PerCode* people) { people_ = people; }
+  // the persons written instead of decoding them, and the children's order
+  // takes the arrivals known.
+  void PersonsKnown(const PerCode* people, const FlatCodeMap<std::int64_t>* arrivals) {
+    people_ = people;
+    arrivalsKnown_ = arrivals;
+  }
 
   void Line(int level, const std::string& tag, const std::string& given = {}, const std::string& xref = {},
             Value kind = Value::One) {
@@ -285,12 +292,20 @@ class Formatter {
       if (!Trim(U(i.GetChar(9))).empty()) Line(1, "TITL", Trim(U(i.GetChar(9))));
       if (!Trim(U(i.GetChar(6))).empty()) Line(1, "OCCU", Trim(U(i.GetChar(6))));
       Residence(i.GetCodeAdresse());
+      // The person's arrival, for the order of its parents' children, from
+      // the events read here; a person linked to events may attend another's
+      // birth or baptism, which its full record counts: its order is read.
+      TFullIndividu::Arrivee arrivee(TFullIndividu::Arrivee::kNaissance);
+      arrivee_ = &arrivee;
+      arriveeSure_ = true;
       Events(code, 1);
+      arrivee_ = nullptr;
       for (int f = 0; f < TGHeader::kUserFieldCount; ++f) {
         const std::string value = Trim(U(i.GetUserFieldValue(f)));
         if (!value.empty()) Line(1, shared_.userTags[f], value);
       }
       Associations(code);
+      if (arriveeSure_ && links_.empty()) arrivals.emplace_back(code, arrivee.Cle());
       const std::string number = Trim(U(i.GetChar(12)));
       if (!number.empty()) Line(1, "REFN", number);
       if (i.GetBool(33)) Line(1, "RESN", "confidential");
@@ -372,7 +387,7 @@ class Formatter {
     if (PersonWritten(u.GetEpouse())) Pointer(1, "WIFE", "I" + std::to_string(u.GetEpouse()));
     if (u.GetEpoux() != 0 && u.GetEpouse() != 0 &&
         db_.Tables().unions->UnionCouple(u.GetEpoux(), u.GetEpouse()) == code) {
-      walk_.ChildrenOf(u.GetEpoux(), u.GetEpouse(), children_);
+      walk_.ChildrenOf(u.GetEpoux(), u.GetEpouse(), children_, arrivalsKnown_);
       for (const CodeID c : children_)
         if (PersonWritten(c)) Pointer(1, "CHIL", "I" + std::to_string(c));
     }
@@ -399,7 +414,7 @@ class Formatter {
   // The family of parents without a union, written with the first of their
   // children in the user's order; false when no child of theirs is written.
   bool ParentsWithoutUnion(const ChildRow& c) {
-    walk_.ChildrenOf(c.father, c.mother, children_);
+    walk_.ChildrenOf(c.father, c.mother, children_, arrivalsKnown_);
     std::vector<CodeID> written;
     for (const CodeID child : children_)
       if (PersonWritten(child)) written.push_back(child);
@@ -685,6 +700,8 @@ class Formatter {
     for (const CodeID code : events_) {
       TGEvenement e;
       if (!RecordWalk::Read(e, *db_.Tables().evenements, code)) continue;
+      // Every event of the person counts for its arrival, written or not.
+      if (arrivee_ != nullptr && !arrivee_->Ajoute(e)) arriveeSure_ = false;
       if (options_.exportableOnly && !e.GetExportable()) continue;
       const int type = static_cast<int>(e.GetType());
       // A religious marriage is a marriage of its own kind.
@@ -811,8 +828,10 @@ class Formatter {
   // RELA says the role and the event. Readers keep an association on the
   // person; one under another person's event they drop.
   void Associations(CodeID person) {
+    // Both ends: the links to the person are skipped below, and tell that
+    // the person is linked.
     links_.clear();
-    db_.Tables().liens->LesLiensDe(person, links_, llDe);
+    db_.Tables().liens->LesLiensDe(person, links_, llTous);
     for (const CodeID code : links_) {
       TGLien lien;
       if (!RecordWalk::Read(lien, *db_.Tables().liens, code) || lien.GetLienDe() != person) continue;
@@ -854,6 +873,9 @@ class Formatter {
   const GedcomExportOptions& options_;
   const Shared& shared_;
   const PerCode* people_ = nullptr;
+  const FlatCodeMap<std::int64_t>* arrivalsKnown_ = nullptr;
+  TFullIndividu::Arrivee* arrivee_ = nullptr;
+  bool arriveeSure_ = false;
   PerCode peopleAhead_, unionsWritten_;
   std::vector<CodeID> unions_, children_, events_, links_;
   std::vector<TGLienMedia> mediaLinks_;
@@ -881,6 +903,7 @@ class RecordThreads {
     std::string text;
     std::uint64_t lines = 0;
     std::vector<CodeID> notes;
+    std::vector<std::pair<CodeID, std::int64_t>> arrivals;
     std::exception_ptr error;
     bool done = false;
   };
@@ -898,8 +921,8 @@ class RecordThreads {
 
   // Call with every batch taken: the threads wait for work, and the next
   // batch handed publishes this to them.
-  void PersonsKnown(const PerCode* people) {
-    for (auto& formatter : formatters_) formatter->PersonsKnown(people);
+  void PersonsKnown(const PerCode* people, const FlatCodeMap<std::int64_t>* arrivals) {
+    for (auto& formatter : formatters_) formatter->PersonsKnown(people, arrivals);
   }
 
   void Hand(std::unique_ptr<Batch> batch) {
@@ -952,6 +975,7 @@ class RecordThreads {
       formatter.text.clear();
       formatter.lines = 0;
       formatter.notes.clear();
+      formatter.arrivals.clear();
       try {
         for (const Person& p : batch->persons) formatter.Individual(p.record, p.surname, p.privateLiving);
         for (const TGUnion& u : batch->unions) formatter.Union(u);
@@ -961,6 +985,7 @@ class RecordThreads {
       batch->text.swap(formatter.text);
       batch->lines = formatter.lines;
       batch->notes.swap(formatter.notes);
+      batch->arrivals.swap(formatter.arrivals);
       batch->persons.clear();
       batch->unions.clear();
       {
@@ -1166,7 +1191,7 @@ class Writer : public RecordVisitor {
     warm.SetText("1 JAN 2000");
     (void)GedcomDate(warm);
     pool_ = std::make_unique<RecordThreads>(threads_, walk_, options_, shared_);
-    if (peopleDone_) pool_->PersonsKnown(&people_);
+    if (peopleDone_) pool_->PersonsKnown(&people_, &arrivals_);
   }
 
   // Every person is written: the batches still out are waited for, and the
@@ -1176,8 +1201,8 @@ class Writer : public RecordVisitor {
     peopleDone_ = true;
     TakeAll();
     Take(main_);
-    main_.PersonsKnown(&people_);
-    if (pool_) pool_->PersonsKnown(&people_);
+    main_.PersonsKnown(&people_, &arrivals_);
+    if (pool_) pool_->PersonsKnown(&people_, &arrivals_);
   }
 
   // The unions are written too: the threads stop, and what follows is
@@ -1194,7 +1219,7 @@ class Writer : public RecordVisitor {
   void TakeBatch(RecordThreads::Batch& batch) {
     if (batch.error) std::rethrow_exception(batch.error);
     Take(main_);
-    Write(batch.text, batch.lines, batch.notes);
+    Write(batch.text, batch.lines, batch.notes, batch.arrivals);
   }
 
   void TakeSome() {
@@ -1202,14 +1227,17 @@ class Writer : public RecordVisitor {
   }
 
   void Take(Formatter& f) {
-    Write(f.text, f.lines, f.notes);
+    Write(f.text, f.lines, f.notes, f.arrivals);
     f.text.clear();
     f.lines = 0;
     f.notes.clear();
+    f.arrivals.clear();
   }
 
-  void Write(const std::string& text, std::uint64_t lines, const std::vector<CodeID>& notes) {
+  void Write(const std::string& text, std::uint64_t lines, const std::vector<CodeID>& notes,
+             const std::vector<std::pair<CodeID, std::int64_t>>& arrivals) {
     for (const CodeID owner : notes) referenced_.At(owner) = 1;
+    for (const auto& [code, key] : arrivals) arrivals_.emplace(code, key);
     if (failed_ || text.empty()) return;
     report_.lines += lines;
     out_.Write(text);
@@ -1228,8 +1256,10 @@ class Writer : public RecordVisitor {
   unsigned threads_ = 1;
   bool failed_ = false;
   PerCode referenced_;
-  // The persons written, for the families' pointers.
+  // The persons written, for the families' pointers, and the arrivals
+  // known of them, for the order of the children.
   PerCode people_;
+  FlatCodeMap<std::int64_t> arrivals_;
   bool peopleDone_ = false;
   std::unordered_map<CodeID, SurnameParts> surnameParts_;
   std::unique_ptr<RecordThreads::Batch> filling_;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "computations/TFullIndividu.h"
 #include "computations/TGDatabaseParenteSource.h"
 #include "platform/Exception.h"
 #include "platform/Host.h"
@@ -198,11 +199,8 @@ void RecordWalk::Unions(RecordVisitor& v) {
   });
 }
 
-void RecordWalk::ChildrenOf(CodeID pere, CodeID mere, std::vector<CodeID>& ordered) const {
-  ordered.clear();
-  if (pere == 0 && mere == 0) return;
+void RecordWalk::SiblingsOf(CodeID pere, CodeID mere, LArray& siblings) const {
   const TGParenteSource& source = parente_->Source();
-  LArray siblings(4, nullptr, false);
   std::vector<CodeID> all;
   source.LesEnfantsDe(pere != 0 ? pere : mere, pere != 0 ? mere : 0, all);
   for (const CodeID sibling : all) {
@@ -211,8 +209,32 @@ void RecordWalk::ChildrenOf(CodeID pere, CodeID mere, std::vector<CodeID>& order
     // partner are not siblings of the same parents.
     if (source.Parents(sibling, p, m) && p == pere && m == mere) siblings.AddItem(&sibling, 4);
   }
+}
+
+void RecordWalk::ChildrenOf(CodeID pere, CodeID mere, std::vector<CodeID>& ordered,
+                            const FlatCodeMap<std::int64_t>* arrivals) const {
+  ordered.clear();
+  if (pere == 0 && mere == 0) return;
+  const TGParenteSource& source = parente_->Source();
+  LArray siblings(4, nullptr, false);
+  SiblingsOf(pere, mere, siblings);
   // The order of the parents' full records: by arrival, then the user's.
-  source.OrdonneParDate(&siblings);
+  bool known = arrivals != nullptr;
+  std::vector<std::pair<std::int64_t, CodeID>> keyed;
+  for (int i = 1; known && i <= static_cast<int>(siblings.GetCount()); ++i) {
+    CodeID code = 0;
+    siblings.FetchItemAt(i, &code);
+    const std::int64_t* key = arrivals->find(code);
+    if (key == nullptr) known = false;
+    else keyed.emplace_back(*key, code);
+  }
+  if (known) {
+    TFullIndividu::TrieParCle(keyed);
+    siblings.Flush();
+    for (const auto& [key, code] : keyed) siblings.AddItem(&code, 4);
+  } else {
+    source.OrdonneParDate(&siblings);
+  }
   parente_->Parente().GetListeOrdonnee(&siblings, true);
   for (int i = 1; i <= static_cast<int>(siblings.GetCount()); ++i) {
     CodeID code = 0;
@@ -234,16 +256,22 @@ void RecordWalk::AllChildrenOf(CodeID parent, std::vector<CodeID>& children) con
 void RecordWalk::Children(RecordVisitor& v) {
   // From the ancestry quick list, which every open keeps: no individual
   // record is decoded again.
+  // A row's position is in the user's order of the siblings alone.
   const TGParenteSource& source = parente_->Source();
-  std::vector<CodeID> siblings;
+  LArray siblings(4, nullptr, false);
   ForEachCode(db_.Tables().individus, "children", [&](CodeID child) {
     CodeID pere = 0, mere = 0;
     if (!source.Parents(child, pere, mere) || (pere == 0 && mere == 0)) return;
-    ChildrenOf(pere, mere, siblings);
+    siblings.Flush();
+    SiblingsOf(pere, mere, siblings);
+    parente_->Parente().GetListeOrdonnee(&siblings, true);
     ChildRow row{child, 0, pere, mere, 0};
-    for (std::size_t i = 0; i < siblings.size(); ++i)
-      if (siblings[i] == child) row.position = static_cast<std::uint32_t>(i + 1);
-    if (row.position == 0) row.position = static_cast<std::uint32_t>(siblings.size()) + 1;
+    for (int i = 1; i <= static_cast<int>(siblings.GetCount()); ++i) {
+      CodeID code = 0;
+      siblings.FetchItemAt(i, &code);
+      if (code == child) row.position = static_cast<std::uint32_t>(i);
+    }
+    if (row.position == 0) row.position = static_cast<std::uint32_t>(siblings.GetCount()) + 1;
     if (pere != 0 && mere != 0) row.unionCode = db_.Tables().unions->UnionCouple(pere, mere);
     v.Child(row);
   });

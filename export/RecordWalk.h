@@ -42,6 +42,7 @@
 #include "records/TVGProfession.h"
 #include "records/TVGRechercheLog.h"
 #include "records/TVGTache.h"
+#include "tables/FlatCodeMap.h"
 
 namespace genvora {
 
@@ -148,11 +149,19 @@ class RecordWalk {
   // Every child of the parent, whoever the other parent is, unordered.
   void AllChildrenOf(CodeID parent, std::vector<CodeID>& children) const;
   // The children of the two parents (either may be 0), in the user's order.
-  void ChildrenOf(CodeID father, CodeID mother, std::vector<CodeID>& ordered) const;
+  // `ordered` is in the order of the parents' full records: by arrival,
+  // then the user's order. `arrivals`, when given, holds the sort key of
+  // the arrival of children already known (see TFullIndividu::Arrivee);
+  // the others are read.
+  void ChildrenOf(CodeID father, CodeID mother, std::vector<CodeID>& ordered,
+                  const FlatCodeMap<std::int64_t>* arrivals = nullptr) const;
   // True when the record is in the store and decodes into `record`.
   static bool Read(TGRoot& record, LXArray& store, CodeID code);
 
  private:
+  // The children of exactly these two parents (either may be 0), in the
+  // order the child index gives them.
+  void SiblingsOf(CodeID father, CodeID mother, LArray& siblings) const;
   void Surnames(RecordVisitor& v);
   void FirstNames(RecordVisitor& v);
   void Professions(RecordVisitor& v);
