@@ -45,16 +45,7 @@ Family WriteFamily(const std::string& path, bool userOrder) {
   nom.SetNom("Martin");
   t.dicoNoms->EcritData(&nom);
   const auto person = [&](const char* given, bool female, CodeID father, CodeID mother) {
-    TGIndividu i;
-    i.SetCodeID(db.GetNextID());
-    i.SetChar(5, given);
-    i.SetFeminin(female);
-    i.SetMasculin(!female);
-    i.SetCodeNom(surname);
-    i.SetCodePere(father);
-    i.SetCodeMere(mother);
-    t.individus->EcritData(&i);
-    return i.GetCodeID();
+    return testing::AddPerson(db, given, female, surname, father, mother);
   };
   const auto couple = [&](CodeID husband, CodeID wife, const char* married) {
     TGUnion u;

@@ -97,17 +97,7 @@ Family FillEveryField(TGDatabaseSosa& db) {
   t.dicoAdresses->EcritData(&adresse);
 
   const auto person = [&](const char* given, bool female, CodeID father, CodeID mother) {
-    TGIndividu i;
-    const CodeID code = db.GetNextID();
-    i.SetCodeID(code);
-    i.SetChar(5, given);
-    i.SetFeminin(female);
-    i.SetMasculin(!female);
-    i.SetCodeNom(surname);
-    i.SetCodePere(father);
-    i.SetCodeMere(mother);
-    t.individus->EcritData(&i);
-    return code;
+    return testing::AddPerson(db, given, female, surname, father, mother);
   };
   f.person = db.GetNextID();
   {

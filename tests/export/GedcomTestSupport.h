@@ -9,6 +9,7 @@
 
 #include "database/TGDatabase.h"
 #include "records/TGEvenement.h"
+#include "records/TGIndividu.h"
 
 namespace genvora::testing {
 
@@ -28,6 +29,20 @@ inline std::string Block(const std::vector<std::string>& lines, const std::strin
     return out;
   }
   return "(no line " + head + ")";
+}
+
+// A person of the surname `surname` (0: none) and the parents given.
+inline CodeID AddPerson(TGDatabase& db, const char* given, bool female, CodeID surname, CodeID father, CodeID mother) {
+  TGIndividu i;
+  i.SetCodeID(db.GetNextID());
+  i.SetChar(5, given);
+  i.SetFeminin(female);
+  i.SetMasculin(!female);
+  i.SetCodeNom(surname);
+  i.SetCodePere(father);
+  i.SetCodeMere(mother);
+  db.Tables().individus->EcritData(&i);
+  return i.GetCodeID();
 }
 
 // Through the events table, so that its owner's index lists it; `more`
