@@ -114,7 +114,7 @@ int Check(const CheckOptions& o) {
   if (o.json) PrintJson(o, controleur);
   else PrintText(o, controleur);
   if (!o.log.empty() && !WriteLog(o.log, controleur)) {
-    PrintError(o.log, "the log cannot be written");
+    PrintError(o.log, ToolMessageUtf8("Tool.LogNotWritten"));
     return kExitFailure;
   }
   if (!ok) {

@@ -156,7 +156,7 @@ int RunAccept(const Options& o) {
   for (CodeID code : o.accept) {
     TGIndividu individu;
     if (!individu.LitDans(code, db->Tables().individus)) {
-      PrintFailure(o.path, "individual " + std::to_string(code) + ": " + individu.LastDamage());
+      PrintFailure(o.path, ToolMessage("Tool.IndividualDamaged", {std::to_string(code), individu.LastDamage()}));
       return kExitFailure;
     }
     const bool already = individu.GetHorsControle();
@@ -174,8 +174,7 @@ int RunAccept(const Options& o) {
     return kExitOk;
   }
   if (changed != 0 && !db->FichierEnregistrer(true)) {
-    PrintFailure(o.path, "not saved: " + (db->LastReason().empty() ? std::string("the file cannot be written")
-                                                                   : db->LastReason()));
+    PrintFailure(o.path, NotSaved(*db));
     return kExitFailure;
   }
   return kExitOk;
@@ -215,7 +214,7 @@ int RunCheck(const Options& o) {
     const CodeID code = codes[i];
     TGIndividu individu;
     if (!individu.LitDans(code, db->Tables().individus)) {
-      PrintFailure(o.path, "individual " + std::to_string(code) + ": " + individu.LastDamage());
+      PrintFailure(o.path, ToolMessage("Tool.IndividualDamaged", {std::to_string(code), individu.LastDamage()}));
       ++damaged;
       continue;
     }
@@ -298,7 +297,7 @@ void RegisterCoherenceCommand(CLI::App& app) {
     int status = kExitOk;
     if (accept->count() != 0) {
       if (options->json || options->completeness || options->all || !options->sets.empty()) {
-        PrintError("coherence", "--accept takes only --dry-run");
+        PrintError("coherence", ToolMessageUtf8("Tool.AcceptDryRunOnly"));
         throw ExitRequest{kExitUsage};
       }
       status = RunAccept(*options);

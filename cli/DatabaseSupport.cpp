@@ -38,6 +38,23 @@ std::string ToolMessage(std::string_view key, std::initializer_list<std::string>
   return text;
 }
 
+std::string ToolMessageUtf8(std::string_view key, std::initializer_list<std::string> values) {
+  std::string text = LoadResStringUtf8(key);
+  std::size_t from = 0;
+  for (const std::string& value : values) {
+    const std::size_t at = text.find("%s", from);
+    if (at == std::string::npos) break;
+    text.replace(at, 2, value);
+    from = at + value.size();
+  }
+  return text;
+}
+
+std::string NotSaved(const TGDatabase& db) {
+  return ToolMessage("Tool.NotSaved",
+                     {db.LastReason().empty() ? ToolMessage("Tool.CannotWrite") : std::string(db.LastReason())});
+}
+
 std::string SqliteRefusal() { return ToolMessage("Tool.SqliteRefused"); }
 
 bool IsFileToRead(const std::string& path, std::string& reason) {
@@ -92,8 +109,7 @@ std::unique_ptr<TGDatabaseSosa> OpenPersonForReading(const std::string& path, Co
 
 int SaveInPlace(TGDatabase& db, const std::string& path) {
   if (db.FichierEnregistrer(true)) return kExitOk;
-  PrintFailure(path, ToolMessage("Tool.NotSaved", {db.LastReason().empty() ? ToolMessage("Tool.CannotWrite")
-                                                                            : std::string(db.LastReason())}));
+  PrintFailure(path, NotSaved(db));
   return kExitFailure;
 }
 

@@ -45,6 +45,12 @@ bool IsFileToRead(const std::string& path, std::string& reason);
 // "%s" of the resource `key` replaced by the next of `values`.
 std::string ToolMessage(std::string_view key, std::initializer_list<std::string> values = {});
 
+// The same in UTF-8, with `values` in UTF-8, for PrintError.
+std::string ToolMessageUtf8(std::string_view key, std::initializer_list<std::string> values = {});
+
+// Why a save failed: "not saved: " and the database's reason.
+std::string NotSaved(const TGDatabase& db);
+
 // Why a file of the newer, SQLite-based format is refused.
 std::string SqliteRefusal();
 

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Commands.h"
+#include "cli/DatabaseSupport.h"
 #include "cli/ToolText.h"
 #include "dates/TGDate.h"
 #include "platform/Encoding.h"
@@ -65,7 +66,7 @@ void RegisterDateCommand(CLI::App& app) {
       if (!options->json) {
         if (!decoded || !valid) {
           std::fflush(stdout);
-          PrintError("\"" + utf8 + "\"", "not a valid date");
+          PrintError("\"" + utf8 + "\"", ToolMessageUtf8("Tool.NotADate"));
           status = kExitFailure;
           continue;
         }

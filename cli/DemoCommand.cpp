@@ -24,7 +24,7 @@ void RegisterDemoCommand(CLI::App& app) {
       char templ[] = "/tmp/genvora-demo-XXXXXX";
       const char* made = mkdtemp(templ);
       if (made == nullptr) {
-        PrintFailure("/tmp", "cannot create the demo folder");
+        PrintFailure("/tmp", ToolMessage("Tool.DemoFolder"));
         throw ExitRequest{kExitFailure};
       }
       dir = made;
@@ -42,7 +42,7 @@ void RegisterDemoCommand(CLI::App& app) {
       std::string in = dir + "/" + name;
       std::string out = dir + "/famille-" + (ExtensionOf(g) + 1) + "-upgraded.genvora";
       if (!EcritGeneration(family, in, g)) {
-        PrintFailure(in, "cannot be written");
+        PrintFailure(in, ToolMessage("Tool.CannotBeWritten"));
         ++failures;
         continue;
       }

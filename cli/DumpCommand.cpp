@@ -28,7 +28,7 @@ void RegisterDumpCommand(CLI::App& app) {
       if (std::find(held.begin(), held.end(), table) == held.end()) {
         std::string names;
         for (const std::string& name : held) names += (names.empty() ? "" : ", ") + name;
-        PrintError(file, "no table named " + table + "; the file holds: " + names);
+        PrintError(file, ToolMessageUtf8("Tool.NoTable", {table, names}));
         throw ExitRequest{kExitUsage};
       }
     }
@@ -40,11 +40,11 @@ void RegisterDumpCommand(CLI::App& app) {
         },
         [&](const DamagedRecord& r) {
           ++damaged;
-          PrintError(file, "damaged record " + r.table + " " + std::to_string(r.code) + ": " + EngineText(r.reason));
+          PrintError(file, ToolMessageUtf8("Tool.DamagedRecord", {r.table, std::to_string(r.code), EngineText(r.reason)}));
         });
     std::cout.flush();
     if (damaged != 0) {
-      PrintError(file, std::to_string(damaged) + " damaged record(s)");
+      PrintError(file, ToolMessageUtf8("Tool.DamagedRecords", {std::to_string(damaged)}));
       throw ExitRequest{kExitFindings};
     }
   });

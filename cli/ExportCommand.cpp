@@ -31,9 +31,9 @@ std::string FormatOfExtension(const std::string& path) {
 template <class Damage>
 void ReportDamage(const std::string& file, const std::vector<Damage>& damaged) {
   for (const Damage& d : damaged)
-    PrintError(file, "damaged record " + d.table + " " + std::to_string(d.code) + " left out: " + EngineText(d.reason));
+    PrintError(file, ToolMessageUtf8("Tool.DamagedRecordLeftOut", {d.table, std::to_string(d.code), EngineText(d.reason)}));
   if (!damaged.empty()) {
-    PrintError(file, std::to_string(damaged.size()) + " damaged record(s) left out");
+    PrintError(file, ToolMessageUtf8("Tool.DamagedRecordsLeftOut", {std::to_string(damaged.size())}));
     throw ExitRequest{kExitFindings};
   }
 }
@@ -59,7 +59,7 @@ void RegisterExportCommand(CLI::App& app) {
   cmd->callback([] {
     const std::string chosen = format.empty() ? FormatOfExtension(out) : format;
     if (chosen.empty()) {
-      PrintError(out, "unknown output format (use --format sqlite or --format gedcom)");
+      PrintError(out, ToolMessageUtf8("Tool.UnknownFormat"));
       throw ExitRequest{kExitUsage};
     }
     std::string reason;
@@ -92,7 +92,7 @@ void RegisterExportCommand(CLI::App& app) {
       PrintError(out, error);
       throw ExitRequest{kExitFailure};
     }
-    if (!report.fullText) PrintError(out, "the SQLite in use has no FTS5: the full-text table was left out");
+    if (!report.fullText) PrintError(out, ToolMessageUtf8("Tool.NoFts5"));
     ReportDamage(file, report.damaged);
   });
 }

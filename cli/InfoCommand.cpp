@@ -158,7 +158,7 @@ void RegisterInfoCommand(CLI::App& app) {
     header.SetUserFieldTagGedcom(0, "_OCCU");
     auto f = PlatformFile::Open(target, FileMode::Create);
     if (!f || !header.EcritDans(*f) || !f->Close()) {
-      PrintFailure(target, "cannot write the header");
+      PrintFailure(target, ToolMessage("Tool.HeaderNotWritten"));
       throw ExitRequest{kExitFailure};
     }
   });

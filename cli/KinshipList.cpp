@@ -39,7 +39,7 @@ int RunKinshipList(const KinshipListOptions& o, KinshipWalk walk) {
     return kExitFailure;
   }
   if (!db->EstIndividu(o.code)) {
-    PrintFailure(o.path, "no individual " + std::to_string(o.code));
+    PrintFailure(o.path, ToolMessage("Tool.NoIndividual", {std::to_string(o.code)}));
     return kExitFailure;
   }
   // The confirmation of the basket is answered OK without a word.

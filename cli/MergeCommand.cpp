@@ -132,7 +132,7 @@ int Run(const Options& o) {
   V8FusionGestionnaire merge;
   merge.SetDatabase(&db);
   if (!merge.SetCodes(o.a, o.b)) {
-    PrintFailure(o.path, "individuals " + std::to_string(o.a) + " and " + std::to_string(o.b) + " cannot be read");
+    PrintFailure(o.path, ToolMessage("Tool.IndividualsUnreadable", {std::to_string(o.a), std::to_string(o.b)}));
     return kExitFailure;
   }
   if (o.list) {

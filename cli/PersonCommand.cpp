@@ -144,7 +144,7 @@ int Run(const Options& o) {
     return kExitFailure;
   }
   if (person.GetCodeID() != o.code) {
-    PrintFailure(o.path, "individual " + std::to_string(o.code) + ": it cannot be read");
+    PrintFailure(o.path, ToolMessage("Tool.IndividualUnreadable", {std::to_string(o.code)}));
     return kExitFailure;
   }
 

@@ -24,7 +24,7 @@ void RegisterProfessionsCommand(CLI::App& app) {
   cmd->callback([] {
     std::ifstream in(list, std::ios::binary);
     if (!in) {
-      PrintFailure(list, "cannot be read");
+      PrintFailure(list, ToolMessage("Tool.CannotBeRead"));
       throw ExitRequest{1};
     }
     std::stringstream text;

@@ -45,7 +45,7 @@ int Run(const Options& o) {
   } else if (db.EstEvenement(o.code)) {
     RemoveEvenement(o.code, &db, &report);
   } else {
-    PrintFailure(o.path, "code " + std::to_string(o.code) + " is no individual, union or event");
+    PrintFailure(o.path, ToolMessage("Tool.NotIndividualUnionOrEvent", {std::to_string(o.code)}));
     return kExitFailure;
   }
   for (const auto& t : report.transferts) std::printf("handed event %u to %u\n", t.evenement, t.nouveauProprietaire);

@@ -49,7 +49,7 @@ int Run(const Options& o) {
   }
   TGDatabaseSosa& db = *opened;
   if (!db.EstIndividu(o.root)) {
-    PrintFailure(o.path, "no individual " + std::to_string(o.root));
+    PrintFailure(o.path, ToolMessage("Tool.NoIndividual", {std::to_string(o.root)}));
     return kExitFailure;
   }
   const sosaActionT action = o.mode == "mono"   ? kSosaMonoPasse
@@ -99,16 +99,15 @@ int Run(const Options& o) {
   }
   if (o.json) std::printf("%s\n", out.dump(2).c_str());
   if (maker.GetHorsCapacite() != 0)
-    PrintError(o.path, std::to_string(maker.GetHorsCapacite()) + " ancestor(s) beyond generation " +
-                           std::to_string(TV5Sosa::kMaxBits) + " left unnumbered");
-  if (maker.GetTronque()) PrintError(o.path, "stopped at " + std::to_string(maker.GetLimiteExpansion()) + " numbers");
+    PrintError(o.path, ToolMessageUtf8("Tool.BeyondGeneration", {std::to_string(maker.GetHorsCapacite()),
+                                                                  std::to_string(TV5Sosa::kMaxBits)}));
+  if (maker.GetTronque()) PrintError(o.path, ToolMessageUtf8("Tool.StoppedAt", {std::to_string(maker.GetLimiteExpansion())}));
   if (maker.GetCyclesCoupes() != 0)
-    PrintError(o.path, std::to_string(maker.GetCyclesCoupes()) + " cycle(s) in the ancestry cut");
+    PrintError(o.path, ToolMessageUtf8("Tool.CyclesCut", {std::to_string(maker.GetCyclesCoupes())}));
 
   if (o.save) {
     if (!db.FichierEnregistrer(false)) {
-      PrintFailure(o.path, "not saved: " + (db.LastReason().empty() ? std::string("the file cannot be written")
-                                                                    : db.LastReason()));
+      PrintFailure(o.path, NotSaved(db));
       return kExitFailure;
     }
   }

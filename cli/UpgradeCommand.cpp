@@ -54,7 +54,7 @@ void PrintReport(const std::string& out, const TGDatabase::UpgradeReport& r) {
 int UpgradeFile(const std::string& in, const std::string& out, bool quiet) {
   std::error_code ec;
   if (std::filesystem::exists(out, ec) && std::filesystem::equivalent(in, out, ec)) {
-    PrintFailure(out, "the output must be another file than the input");
+    PrintFailure(out, ToolMessage("Tool.SameOutput"));
     return kExitFailure;
   }
   std::string reason;
@@ -68,7 +68,7 @@ int UpgradeFile(const std::string& in, const std::string& out, bool quiet) {
   std::filesystem::path outDir = std::filesystem::absolute(out).parent_path();
   db->SetDatabaseDir(outDir.string() + "/");
   if (!db->FichierEnregistrerSous(out, false)) {
-    PrintFailure(out, db->LastReason().empty() ? "the file cannot be written" : db->LastReason());
+    PrintFailure(out, db->LastReason().empty() ? ToolMessage("Tool.CannotWrite") : std::string(db->LastReason()));
     return kExitFailure;
   }
   if (!quiet) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/Commands.h"
+#include "cli/DatabaseSupport.h"
 #include "cli/ToolText.h"
 #include "platform/Exception.h"
 
@@ -16,7 +17,8 @@ int main(int argc, char** argv) {
   // is refused before anything reads it.
   for (int i = 1; i < argc; ++i) {
     if (!IsUtf8(argv[i])) {
-      PrintError("argument " + std::to_string(i) + " (\"" + Escaped(argv[i]) + "\")", "not valid UTF-8");
+      PrintError(ToolMessageUtf8("Tool.Argument", {std::to_string(i)}) + " (\"" + Escaped(argv[i]) + "\")",
+                 ToolMessageUtf8("Tool.NotUtf8"));
       return kExitUsage;
     }
   }

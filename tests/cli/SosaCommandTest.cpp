@@ -105,7 +105,7 @@ TEST(SosaCommandTest, NumbersPrintedInOrderAndSavedOnlyWhenAsked) {
   std::filesystem::create_directory(path + ".tmpsav");
   run = Tool(dir.Path(), "sosa " + path + " 10 --save", "LANG=fr_FR.UTF-8");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "genvora: " + path + ": not saved: Impossible de cr\xC3\xA9" "er le fichier temporaire "
+  EXPECT_EQ(run.err, "genvora: " + path + ": non enregistr\xC3\xA9 : Impossible de cr\xC3\xA9" "er le fichier temporaire "
                      "d'enregistrement. " + path + ".tmpsav: Is a directory\n");
   EXPECT_EQ(ReadAll(path), before);
   std::filesystem::remove(path + ".tmpsav");

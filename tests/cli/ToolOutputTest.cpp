@@ -186,9 +186,9 @@ TEST(ToolDateTest, TextModeNamesEveryRefusedTextAndGoesOn) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(Lines(run.out).size(), 2u) << run.out;
   EXPECT_EQ(run.err,
-            "genvora: \"31/02/1850\": not a valid date\n"
-            "genvora: \"12 mars\": not a valid date\n"
-            "genvora: \"pas une date\": not a valid date\n");
+            "genvora: \"31/02/1850\": ce n'est pas une date valide\n"
+            "genvora: \"12 mars\": ce n'est pas une date valide\n"
+            "genvora: \"pas une date\": ce n'est pas une date valide\n");
   EXPECT_EQ(RunTool("date '12/03/1850' 'ABT 1850'", kFrench).status, 0);
 
   // JSON reports every text with its two flags, and refuses nothing.
