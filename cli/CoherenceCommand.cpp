@@ -21,13 +21,11 @@
 
 #include "cli/Commands.h"
 #include "cli/DatabaseSupport.h"
-#include "computations/TFullIndividu.h"
 #include "computations/ValidControlCheck.h"
 #include "platform/Encoding.h"
 #include "platform/Exception.h"
 #include "platform/Preferences.h"
 #include "records/TGIndividu.h"
-#include "records/TGNom.h"
 #include "tables/TGTableDicoNoms.h"
 #include "tables/TGTableIndividus.h"
 

@@ -26,8 +26,11 @@
 
 namespace genvora::cli {
 
-std::string ToolMessage(std::string_view key, std::initializer_list<std::string> values) {
-  std::string text = LoadResString(key);
+namespace {
+
+// `text` with each "%s" replaced by the next of `values`; a value's own
+// "%s" is not replaced again.
+std::string Filled(std::string text, std::initializer_list<std::string> values) {
   std::size_t from = 0;
   for (const std::string& value : values) {
     const std::size_t at = text.find("%s", from);
@@ -38,16 +41,14 @@ std::string ToolMessage(std::string_view key, std::initializer_list<std::string>
   return text;
 }
 
+}  // namespace
+
+std::string ToolMessage(std::string_view key, std::initializer_list<std::string> values) {
+  return Filled(LoadResString(key), values);
+}
+
 std::string ToolMessageUtf8(std::string_view key, std::initializer_list<std::string> values) {
-  std::string text = LoadResStringUtf8(key);
-  std::size_t from = 0;
-  for (const std::string& value : values) {
-    const std::size_t at = text.find("%s", from);
-    if (at == std::string::npos) break;
-    text.replace(at, 2, value);
-    from = at + value.size();
-  }
-  return text;
+  return Filled(LoadResStringUtf8(key), values);
 }
 
 std::string NotSaved(const TGDatabase& db) {

@@ -19,8 +19,6 @@
 #include "computations/TGDatabaseParenteSource.h"
 #include "computations/TV5PelisserMakers.h"
 #include "platform/Encoding.h"
-#include "records/TGIndividu.h"
-#include "records/TGNom.h"
 
 namespace genvora::cli {
 

@@ -17,8 +17,6 @@
 #include "cli/DatabaseSupport.h"
 #include "computations/TGDatabaseParenteSource.h"
 #include "platform/Encoding.h"
-#include "records/TGIndividu.h"
-#include "records/TGNom.h"
 
 namespace genvora::cli {
 

@@ -26,7 +26,6 @@
 #include "records/TGEvenement.h"
 #include "records/TGIndividu.h"
 #include "records/TGLieu.h"
-#include "records/TGNom.h"
 #include "tables/TGTableDicoLieux.h"
 #include "tables/TGTableDicoNoms.h"
 #include "tables/TGTableEvenements.h"

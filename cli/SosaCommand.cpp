@@ -23,8 +23,6 @@
 #include "computations/TV5SosaMaker.h"
 #include "database/TGDatabase.h"
 #include "platform/Encoding.h"
-#include "records/TGIndividu.h"
-#include "records/TGNom.h"
 
 namespace genvora::cli {
 
