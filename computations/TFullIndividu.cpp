@@ -1,8 +1,6 @@
 #include "computations/TFullIndividu.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <ctime>
 #include <span>
 #include <string>
@@ -16,12 +14,12 @@
 #include "records/TGIndividu.h"
 #include "records/TGNom.h"
 #include "records/TGUnion.h"
-#include "tables/TGTableLiens.h"
-#include "tables/TGTableEvenements.h"
 #include "tables/IndexSupport.h"
 #include "tables/TG5QuickList.h"
 #include "tables/TGTableDicoNoms.h"
+#include "tables/TGTableEvenements.h"
 #include "tables/TGTableIndividus.h"
+#include "tables/TGTableLiens.h"
 #include "tables/TGTableUnion.h"
 
 namespace genvora {
@@ -153,32 +151,6 @@ AnsiString TFullIndividu::TexteIndividu(const TGIndividu& individu, const TGNom*
   return text + surname;
 }
 
-bool TFullIndividu::Arrivee::Ajoute(const TGEvenement& event) {
-  const auto type = static_cast<std::uint32_t>(event.GetType());
-  for (std::size_t k = 0; k < types_.size(); ++k) {
-    if (types_[k] != type) continue;
-    if (found_[k].present) return false;
-    found_[k] = {true, !event.GetDate()->EstVide(), event.GetDicoLieu() != 0,
-                 static_cast<std::int64_t>(std::trunc(event.GetDate()->GetDateTriDouble(false)))};
-  }
-  return true;
-}
-
-std::int64_t TFullIndividu::Arrivee::Cle() const {
-  for (const auto wanted : {&Trouve::date, &Trouve::lieu, &Trouve::present})
-    for (std::size_t k = 0; k < types_.size(); ++k)
-      if (found_[k].*wanted) return found_[k].cle;
-  return 0;
-}
-
-void TFullIndividu::TrieParCle(std::vector<std::pair<std::int64_t, CodeID>>& pairs) {
-  std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
-    if (a.first > 0 && b.first > 0) return a.first < b.first;
-    if (a.first > 0 || b.first > 0) return a.first > 0;
-    return a.second < b.second;
-  });
-}
-
 void TFullIndividu::OrdonneParDate(TGDatabase& db, LArray* list) {
   if (list == nullptr || list->GetCount() < 2) return;
   // The full record's order (OrdonneTable) reads each event of each entry
@@ -222,7 +194,7 @@ void TFullIndividu::OrdonneParDate(TGDatabase& db, LArray* list) {
     for (const auto& [event, shared] : events) {
       record.zeroMemory();
       if (!record.LitDans(event, &table) || (shared && !record.GetPartage())) continue;
-      if (arrivee.Ajoute(record)) continue;
+      if (arrivee.Ajoute(record, event)) continue;
       // A kind twice: which one comes first is the full record's to say.
       TFullIndividu full;
       full.SetFiler(&db);

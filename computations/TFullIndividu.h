@@ -17,14 +17,6 @@
 //     person holds in the database's Sosa table.
 #pragma once
 
-#include <utility>
-
-#include <vector>
-
-#include <span>
-
-#include <array>
-
 #include <memory>
 #include <optional>
 
@@ -54,29 +46,6 @@ class TFullIndividu : public TFullWithEventAndChild {
   // first, the undated after them by code.
   static void OrdonneParDate(TGDatabase& db, LArray* list);
 
-  // An entry's arrival (a union's start), from its events of the kinds
-  // asked, given in any order: the first kind that is dated, else placed,
-  // else present. Which of two events of one kind comes first is the full
-  // record's order to say: Ajoute answers false for the second.
-  class Arrivee {
-   public:
-    static constexpr std::uint32_t kNaissance[] = {kFullNaissance, kFullBapteme};
-    static constexpr std::uint32_t kUnion[] = {kFullMariage, kFullReligieux, kFullPacs, kFullContrat};
-    explicit Arrivee(std::span<const std::uint32_t> types) : types_(types) {}
-    bool Ajoute(const TGEvenement& event);
-    // The sort key of the arrival's date; 0 when there is none.
-    std::int64_t Cle() const;
-
-   private:
-    struct Trouve {
-      bool present = false, date = false, lieu = false;
-      std::int64_t cle = 0;
-    };
-    std::span<const std::uint32_t> types_;
-    std::array<Trouve, 4> found_{};
-  };
-  // Sorts (key, code) pairs as OrdonneParDate orders entries.
-  static void TrieParCle(std::vector<std::pair<std::int64_t, CodeID>>& pairs);
   // First names, then the surname as shown; `nom` null when the surname
   // cannot be read (the first names alone).
   static AnsiString TexteIndividu(const TGIndividu& individu, const TGNom* nom);

@@ -225,40 +225,62 @@ CodeID TFullRoot::PremierDuType(const LArray& events, std::uint32_t type) const 
   return 0;
 }
 
+bool TFullRoot::Arrivee::Ajoute(const TGEvenement& event, CodeID code) {
+  const auto type = static_cast<std::uint32_t>(event.GetType());
+  for (std::size_t k = 0; k < types_.size(); ++k) {
+    if (types_[k] != type) continue;
+    if (found_[k].code != 0) return false;
+    found_[k] = {code, !event.GetDate()->EstVide(), event.GetDicoLieu() != 0,
+                 static_cast<std::int64_t>(std::trunc(event.GetDate()->GetDateTriDouble(false)))};
+    return true;
+  }
+  return true;
+}
+
+bool TFullRoot::Arrivee::Complet() const {
+  for (std::size_t k = 0; k < types_.size(); ++k)
+    if (found_[k].code == 0) return false;
+  return true;
+}
+
+const TFullRoot::Arrivee::Trouve* TFullRoot::Arrivee::Choisi() const {
+  for (const auto wanted : {&Trouve::date, &Trouve::lieu})
+    for (std::size_t k = 0; k < types_.size(); ++k)
+      if (found_[k].*wanted) return &found_[k];
+  for (std::size_t k = 0; k < types_.size(); ++k)
+    if (found_[k].code != 0) return &found_[k];
+  return nullptr;
+}
+
+CodeID TFullRoot::Arrivee::Premier() const {
+  const Trouve* t = Choisi();
+  return t != nullptr ? t->code : 0;
+}
+
+std::int64_t TFullRoot::Arrivee::Cle() const {
+  const Trouve* t = Choisi();
+  return t != nullptr ? t->cle : 0;
+}
+
+void TFullRoot::TrieParCle(std::vector<std::pair<std::int64_t, CodeID>>& pairs) {
+  std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+    if (a.first > 0 && b.first > 0) return a.first < b.first;
+    if (a.first > 0 || b.first > 0) return a.first > 0;
+    return a.second < b.second;
+  });
+}
+
 CodeID TFullRoot::PremierParmi(const LArray& events, std::initializer_list<std::uint32_t> types) const {
-  // The first event of each type, with whether it is dated and placed; each
-  // event of the list is read once.
-  struct Trouve {
-    CodeID code = 0;
-    bool date = false;
-    bool lieu = false;
-  };
-  std::vector<Trouve> found(types.size());
-  std::size_t left = types.size();
+  // Each event of the list is read once, until every kind has its first.
+  Arrivee found(std::span<const std::uint32_t>(types.begin(), types.size()));
   const int count = static_cast<int>(events.GetCount());
-  for (int i = 1; i <= count && left != 0; ++i) {
+  for (int i = 1; i <= count && !found.Complet(); ++i) {
     CodeID code = 0;
     events.FetchItemAt(i, &code);
     TGEvenement record;
-    if (!LoadEvent(code, record)) continue;
-    const auto type = static_cast<std::uint32_t>(record.GetType());
-    std::size_t k = 0;
-    for (std::uint32_t wanted : types) {
-      if (wanted == type && found[k].code == 0) {
-        found[k] = {code, !record.GetDate()->EstVide(), record.GetDicoLieu() != 0};
-        --left;
-        break;
-      }
-      ++k;
-    }
+    if (LoadEvent(code, record)) found.Ajoute(record, code);
   }
-  for (const Trouve& t : found)
-    if (t.date) return t.code;
-  for (const Trouve& t : found)
-    if (t.lieu) return t.code;
-  for (const Trouve& t : found)
-    if (t.code != 0) return t.code;
-  return 0;
+  return found.Premier();
 }
 
 void TFullRoot::EvenementsDe(CodeID owner, LArray* out) {
@@ -299,11 +321,7 @@ void TFullRoot::OrdonneTable(LArray* list) {
     }
     pairs.emplace_back(CleEvenement(event), code);
   }
-  std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
-    if (a.first > 0 && b.first > 0) return a.first < b.first;
-    if (a.first > 0 || b.first > 0) return a.first > 0;
-    return a.second < b.second;
-  });
+  TrieParCle(pairs);
   for (std::size_t i = 0; i < pairs.size(); ++i) codes[i] = pairs[i].second;
   Refill(list, codes);
 }

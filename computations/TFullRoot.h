@@ -31,9 +31,13 @@
 //     never raises.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "computations/TGParente.h"
@@ -70,6 +74,39 @@ int OrdreDeTriType(std::uint32_t type);
 
 class TFullRoot {
  public:
+  // The rule of an entry's arrival (a union's start, a person's departure)
+  // over its events of the kinds asked, given in any order: of the first
+  // event of each kind, the first dated, else the first placed, else the
+  // first present, in the order of the kinds. Which of two events of one
+  // kind is the first is the order of the entry's events: Ajoute keeps the
+  // first it is given and answers false for a later one.
+  class Arrivee {
+   public:
+    static constexpr std::uint32_t kNaissance[] = {kFullNaissance, kFullBapteme};
+    static constexpr std::uint32_t kUnion[] = {kFullMariage, kFullReligieux, kFullPacs, kFullContrat};
+    // At most four kinds, the most any rule asks; more are not looked at.
+    explicit Arrivee(std::span<const std::uint32_t> types) : types_(types.first(std::min<std::size_t>(types.size(), 4))) {}
+    bool Ajoute(const TGEvenement& event, CodeID code);
+    // Every kind has its event: later events change nothing.
+    bool Complet() const;
+    // The event chosen, 0 when none; the sort key of its date, 0 when none.
+    CodeID Premier() const;
+    std::int64_t Cle() const;
+
+   private:
+    struct Trouve {
+      CodeID code = 0;
+      bool date = false, lieu = false;
+      std::int64_t cle = 0;
+    };
+    const Trouve* Choisi() const;
+    std::span<const std::uint32_t> types_;
+    std::array<Trouve, 4> found_{};
+  };
+  // Sorts (key, code) pairs into a full record's order of time: the dated
+  // by their key, then the undated by code.
+  static void TrieParCle(std::vector<std::pair<std::int64_t, CodeID>>& pairs);
+
   // The value of the database's Tag while a failed load is being reported.
   static constexpr int kErrorLatch = 1503;
   // The start of every failure's message.

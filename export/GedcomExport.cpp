@@ -144,6 +144,15 @@ std::string DayOfSerial(double serial) {
   return lastText;
 }
 
+// Adds a line to a note of labelled lines ("Date: 12 MAR 1850"): what
+// the grammar has no place for goes there; nothing when `value` is empty.
+void AddLine(std::string& note, std::string_view label, const std::string& value) {
+  if (value.empty()) return;
+  if (!note.empty()) note += '\n';
+  note += label;
+  note += value;
+}
+
 // The tag of a person's user text: the one the file's header gives the
 // field when it is a user tag ("_MILI") or a fact the grammar has under a
 // person; any other word is made a user tag, as the grammar has no place
@@ -295,7 +304,7 @@ class Formatter {
       // The person's arrival, for the order of its parents' children, from
       // the events read here; a person linked to events may attend another's
       // birth or baptism, which its full record counts: its order is read.
-      TFullIndividu::Arrivee arrivee(TFullIndividu::Arrivee::kNaissance);
+      TFullRoot::Arrivee arrivee(TFullRoot::Arrivee::kNaissance);
       arrivee_ = &arrivee;
       arriveeSure_ = true;
       Events(code, 1);
@@ -397,13 +406,8 @@ class Formatter {
     // What the grammar has no place for: the kind of union when it is not
     // a marriage (a family's events say that), and the union's texts.
     std::string more;
-    if (u.GetTypeUnion() != ulMARIES) more = "Union: " + Trim(U(u.GetTypeUnionTexte()));
-    for (int selector = 10; selector <= 19; ++selector) {
-      const std::string text = Trim(U(u.GetChar(selector)));
-      if (text.empty()) continue;
-      if (!more.empty()) more += "\n";
-      more += text;
-    }
+    if (u.GetTypeUnion() != ulMARIES) AddLine(more, "Union: ", Trim(U(u.GetTypeUnionTexte())));
+    for (int selector = 10; selector <= 19; ++selector) AddLine(more, "", Trim(U(u.GetChar(selector))));
     if (!more.empty()) Line(1, "NOTE", more, {}, Value::Text);
     NoteLink(code, 1);
     MediaLinks(code, 1);
@@ -464,16 +468,10 @@ class Formatter {
     if (!callNumber.empty()) Line(2, "CALN", callNumber);
     // What the grammar has no place for: one note of labelled lines.
     std::string more;
-    const auto add = [&more](const char* label, const std::string& value) {
-      if (value.empty()) return;
-      if (!more.empty()) more += "\n";
-      more += label;
-      more += value;
-    };
-    add("Nature: ", Trim(U(d.GetNatureActeText())));
-    add("Date: ", GedcomDate(*d.GetDate()));
-    add("URL: ", Trim(U(d.GetURL())));
-    add("E-mail: ", Trim(U(d.GetEMail())));
+    AddLine(more, "Nature: ", Trim(U(d.GetNatureActeText())));
+    AddLine(more, "Date: ", GedcomDate(*d.GetDate()));
+    AddLine(more, "URL: ", Trim(U(d.GetURL())));
+    AddLine(more, "E-mail: ", Trim(U(d.GetEMail())));
     if (!more.empty()) Line(1, "NOTE", more, {}, Value::Text);
     NoteLink(code, 1);
     MediaLinks(code, 1);
@@ -496,8 +494,7 @@ class Formatter {
     if (!title.empty()) Line(2, "TITL", title);
     std::string more = Trim(U(m.GetNote()));
     TGDate::dateT block = m.GetDateBlock();
-    const std::string date = GedcomDate(TGDate(&block));
-    if (!date.empty()) more += (more.empty() ? "" : "\n") + std::string("Date: ") + date;
+    AddLine(more, "Date: ", GedcomDate(TGDate(&block)));
     if (!more.empty()) Line(1, "NOTE", more, {}, Value::Text);
     Line(1, "RIN", std::to_string(code));
   }
@@ -554,9 +551,9 @@ class Formatter {
     contact("FAX", TGAdresse::kFax);
     contact("WWW", TGAdresse::kPageWeb);
     std::string note = field(TGAdresse::kNomsIndividus);
-    if (!field(TGAdresse::kNote).empty()) note += (note.empty() ? "" : "\n") + field(TGAdresse::kNote);
+    AddLine(note, "", field(TGAdresse::kNote));
     // Readers keep no restriction on a residence: the note says it.
-    if (a.GetPrivate()) note += (note.empty() ? "" : "\n") + std::string("Private: yes");
+    AddLine(note, "Private: ", a.GetPrivate() ? "yes" : "");
     if (!note.empty()) {
       if (!any) Line(1, "RESI");
       any = true;
@@ -701,7 +698,7 @@ class Formatter {
       TGEvenement e;
       if (!RecordWalk::Read(e, *db_.Tables().evenements, code)) continue;
       // Every event of the person counts for its arrival, written or not.
-      if (arrivee_ != nullptr && !arrivee_->Ajoute(e)) arriveeSure_ = false;
+      if (arrivee_ != nullptr && !arrivee_->Ajoute(e, code)) arriveeSure_ = false;
       if (options_.exportableOnly && !e.GetExportable()) continue;
       const int type = static_cast<int>(e.GetType());
       // A religious marriage is a marriage of its own kind.
@@ -746,23 +743,17 @@ class Formatter {
       // What the grammar has no place for: one note of the free text and
       // labelled lines.
       std::string more = freeText;
-      const auto add = [&more](const char* label, const std::string& value) {
-        if (value.empty()) return;
-        if (!more.empty()) more += "\n";
-        more += label;
-        more += value;
-      };
-      add("Time: ", GedcomDateTime(*e.GetDate()));
-      add("Certainty: ", Trim(U(e.GetCertitude())));
+      AddLine(more, "Time: ", GedcomDateTime(*e.GetDate()));
+      AddLine(more, "Certainty: ", Trim(U(e.GetCertitude())));
       // A subdivision whose commas the place line had to drop, as typed.
       const std::string subdivision = Trim(U(e.GetSubdivision()));
-      if (subdivision.find(',') != std::string::npos) add("Subdivision: ", subdivision);
+      if (subdivision.find(',') != std::string::npos) AddLine(more, "Subdivision: ", subdivision);
       // Readers keep no restriction on an event: the note says it.
-      add("Confidential: ", e.GetConfidentiel() ? "yes" : "");
+      AddLine(more, "Confidential: ", e.GetConfidentiel() ? "yes" : "");
       const std::string age = Trim(U(e.GetAgeSurActe())), age2 = Trim(U(e.GetAgeSurActe2()));
       const std::string gedcomAge = GedcomAge(age), gedcomAge2 = GedcomAge(age2);
-      if (gedcomAge.empty()) add("Age: ", age);
-      if (gedcomAge2.empty() || !ofUnion) add(ofUnion ? "Age: " : "Second age: ", age2);
+      if (gedcomAge.empty()) AddLine(more, "Age: ", age);
+      if (gedcomAge2.empty() || !ofUnion) AddLine(more, ofUnion ? "Age: " : "Second age: ", age2);
       if (!more.empty()) Line(level + 1, "NOTE", more, {}, Value::Text);
       NoteLink(code, level + 1);
       Citations(code, level + 1);
@@ -874,7 +865,7 @@ class Formatter {
   const Shared& shared_;
   const PerCode* people_ = nullptr;
   const FlatCodeMap<std::int64_t>* arrivalsKnown_ = nullptr;
-  TFullIndividu::Arrivee* arrivee_ = nullptr;
+  TFullRoot::Arrivee* arrivee_ = nullptr;
   bool arriveeSure_ = false;
   PerCode peopleAhead_, unionsWritten_;
   std::vector<CodeID> unions_, children_, events_, links_;
@@ -1189,7 +1180,7 @@ class Writer : public RecordVisitor {
     db_.Tables().MediaLiens()->LiensDe(0);
     TGDate warm;
     warm.SetText("1 JAN 2000");
-    (void)GedcomDate(warm);
+    (void)warm.GetText();
     pool_ = std::make_unique<RecordThreads>(threads_, walk_, options_, shared_);
     if (peopleDone_) pool_->PersonsKnown(&people_, &arrivals_);
   }

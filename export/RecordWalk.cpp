@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "computations/TFullIndividu.h"
+#include "computations/TFullRoot.h"
 #include "computations/TGDatabaseParenteSource.h"
 #include "platform/Exception.h"
 #include "platform/Host.h"
@@ -229,7 +229,7 @@ void RecordWalk::ChildrenOf(CodeID pere, CodeID mere, std::vector<CodeID>& order
     else keyed.emplace_back(*key, code);
   }
   if (known) {
-    TFullIndividu::TrieParCle(keyed);
+    TFullRoot::TrieParCle(keyed);
     siblings.Flush();
     for (const auto& [key, code] : keyed) siblings.AddItem(&code, 4);
   } else {

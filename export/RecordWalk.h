@@ -148,10 +148,9 @@ class RecordWalk {
   bool ParentsOf(CodeID child, CodeID& father, CodeID& mother) const;
   // Every child of the parent, whoever the other parent is, unordered.
   void AllChildrenOf(CodeID parent, std::vector<CodeID>& children) const;
-  // The children of the two parents (either may be 0), in the user's order.
-  // `ordered` is in the order of the parents' full records: by arrival,
-  // then the user's order. `arrivals`, when given, holds the sort key of
-  // the arrival of children already known (see TFullIndividu::Arrivee);
+  // The children of the two parents (either may be 0), in the order of
+  // the parents' full records: by arrival, then the user's order. `arrivals`, when given, holds the sort key of
+  // the arrival of children already known (see TFullRoot::Arrivee);
   // the others are read.
   void ChildrenOf(CodeID father, CodeID mother, std::vector<CodeID>& ordered,
                   const FlatCodeMap<std::int64_t>* arrivals = nullptr) const;
